@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// What the simulator answers to one request: either the reply an endpoint computed, or a reply a
+// test queued in advance to provoke a particular client behaviour.
+struct ScriptedReply {
+    int status = 200;
+    QByteArray contentType = "application/json;charset=UTF-8";
+    QByteArray body;
+    int delayMs = 0;             // wait before answering
+    bool dropConnection = false; // close the TCP connection without any answer
+    bool useNormal = false;      // after the delay, answer as the endpoint normally would
+
+    // {"status":status,"msg":msg} encoded as UTF-8.
+    static ScriptedReply envelope(const QString& status, const QString& msg, int httpStatus = 200);
+    static ScriptedReply refusal(const QString& msg);
+    static ScriptedReply malformedBody();
+    static ScriptedReply json(const QByteArray& body, int status = 200);
+    static ScriptedReply latin1(const QString& jsonText);
+    static ScriptedReply serverError(const QString& msg);
+    static ScriptedReply delayed(int ms);
+    static ScriptedReply dropped();
+};

@@ -1,0 +1,338 @@
+#include "station_simulator.h"
+
+#include "recording_tcp_server.h"
+
+#include <QHttpServerRequest>
+#include <QMetaEnum>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
+#include <nlohmann/json.hpp>
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+const QString kBasePath = QStringLiteral("/api-gas");
+
+QByteArray reasonPhrase(int status) {
+    switch (status) {
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 409:
+        return "Conflict";
+    case 422:
+        return "Unprocessable Entity";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    case 504:
+        return "Gateway Timeout";
+    default:
+        return "Status";
+    }
+}
+
+void splitTarget(const QByteArray& target, ReceivedRequest* out) {
+    QByteArray rest = target;
+    const qsizetype fragment = rest.indexOf('#');
+    if (fragment >= 0)
+        rest.truncate(fragment);
+    // Absolute form ("http://host:port/path"), as sent through proxies: keep only the path.
+    if (rest.startsWith("http://") || rest.startsWith("https://")) {
+        const qsizetype slash = rest.indexOf('/', rest.indexOf("//") + 2);
+        rest = slash >= 0 ? rest.mid(slash) : QByteArray("/");
+    }
+    const qsizetype question = rest.indexOf('?');
+    out->path = QString::fromUtf8(question >= 0 ? rest.left(question) : rest);
+    out->query = question >= 0 ? QString::fromUtf8(rest.mid(question + 1)) : QString();
+}
+
+// Reads the request line and header fields from the raw bytes of one request.
+bool parseHead(QByteArray raw, ReceivedRequest* out) {
+    while (raw.startsWith("\r\n")) // stray line breaks left after a previous request
+        raw.remove(0, 2);
+    const qsizetype end = raw.indexOf("\r\n\r\n");
+    if (end < 0)
+        return false;
+    const QList<QByteArray> lines = raw.left(end).split('\n');
+    const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
+    if (requestLine.size() != 3)
+        return false;
+    out->method = requestLine[0];
+    splitTarget(requestLine[1], out);
+    out->headers.clear();
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        QByteArray line = lines[i];
+        if (line.endsWith('\r'))
+            line.chop(1);
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0)
+            continue;
+        out->headers.append({line.left(colon), line.mid(colon + 1).trimmed()});
+    }
+    return true;
+}
+
+// What the HTTP layer parsed, for the unlikely case that the raw copy is not usable.
+void fromParsed(const QHttpServerRequest& request, ReceivedRequest* out) {
+    const char* name =
+        QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(int(request.method()));
+    out->method = QByteArray(name ? name : "UNKNOWN").toUpper();
+    out->path = request.url().path(QUrl::FullyEncoded);
+    out->query = request.url().query(QUrl::FullyEncoded);
+    out->headers = request.headers();
+}
+
+ReceivedRequest describe(const QHttpServerRequest& request, QTcpSocket* socket) {
+    ReceivedRequest received;
+    if (!parseHead(RecordingTcpServer::takeReceived(socket), &received))
+        fromParsed(request, &received);
+    received.body = request.body();
+    return received;
+}
+
+// The path below "/api-gas", or a null string when the path lies elsewhere.
+QString relativePath(const QString& path) {
+    if (path.startsWith(kBasePath + QLatin1Char('/')))
+        return path.mid(kBasePath.size());
+    return {};
+}
+
+bool matches(const QString& pattern, const QStringList& segments, QStringList* params) {
+    const QStringList wanted = pattern.split(QLatin1Char('/'));
+    if (wanted.size() != segments.size())
+        return false;
+    params->clear();
+    for (qsizetype i = 0; i < wanted.size(); ++i) {
+        if (wanted[i].startsWith(QLatin1Char('{')) && wanted[i].endsWith(QLatin1Char('}'))) {
+            if (segments[i].isEmpty())
+                return false;
+            *params << QUrl::fromPercentEncoding(segments[i].toUtf8());
+        } else if (wanted[i] != segments[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QByteArray encode(const Json& object) {
+    return QByteArray::fromStdString(
+        object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+std::string stringMember(const Json& object, const char* key, bool* ok) {
+    const auto found = object.find(key);
+    if (found == object.end() || !found->is_string()) {
+        *ok = false;
+        return {};
+    }
+    return found->get<std::string>();
+}
+
+} // namespace
+
+StationSimulator::StationSimulator(const QString& seedPath, QObject* parent)
+    : QAbstractHttpServer(parent) {
+    const QString path = seedPath.isEmpty() ? QStringLiteral(VARKO_SIM_DEFAULT_SEED) : seedPath;
+    if (!state_.load(path)) {
+        lastError_ = state_.errorString();
+        qWarning("varko-station-sim: %s", qUtf8Printable(lastError_));
+    }
+}
+
+const QList<StationSimulator::Route>& StationSimulator::routes() {
+    static const QList<Route> table{
+        {"GET", QStringLiteral("/public/auth/server"), &StationSimulator::serverCheck},
+        {"POST", QStringLiteral("/public/auth/login"), &StationSimulator::login},
+    };
+    return table;
+}
+
+bool StationSimulator::start(quint16 port) {
+    if (!lastError_.isEmpty()) {
+        qWarning("varko-station-sim: not starting, the seed did not load: %s",
+                 qUtf8Printable(lastError_));
+        return false;
+    }
+    if (tcpServer_) {
+        qWarning("varko-station-sim: already listening on port %u", unsigned(this->port()));
+        return false;
+    }
+    auto* server = new RecordingTcpServer(this);
+    if (!server->listen(QHostAddress::LocalHost, port)) {
+        qWarning("varko-station-sim: cannot listen on 127.0.0.1:%u: %s", unsigned(port),
+                 qUtf8Printable(server->errorString()));
+        delete server;
+        return false;
+    }
+    bind(server);
+    tcpServer_ = server;
+    state_.setServedPort(server->serverPort());
+    return true;
+}
+
+quint16 StationSimulator::port() const {
+    return tcpServer_ ? tcpServer_->serverPort() : 0;
+}
+
+QString StationSimulator::address() const {
+    return QStringLiteral("http://127.0.0.1:%1").arg(port());
+}
+
+QString StationSimulator::apiKey() const {
+    return state_.apiKey();
+}
+
+void StationSimulator::scriptNextReply(const QByteArray& method, const QString& path,
+                                       ScriptedReply reply) {
+    const QString relative = relativePath(path);
+    queued_.append({method.toUpper(), relative.isNull() ? path : relative, std::move(reply)});
+}
+
+const QList<ReceivedRequest>& StationSimulator::requests() const {
+    return requests_;
+}
+
+void StationSimulator::clearRequests() {
+    requests_.clear();
+}
+
+QString StationSimulator::lastError() const {
+    return lastError_;
+}
+
+bool StationSimulator::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
+    const ReceivedRequest received = describe(request, socket);
+    requests_.append(received);
+    const bool closeAfter =
+        received.headerValue("Connection").compare("close", Qt::CaseInsensitive) == 0;
+
+    const QString relative = relativePath(received.path);
+    const auto queued = std::find_if(queued_.begin(), queued_.end(), [&](const QueuedReply& q) {
+        return q.method == received.method && q.path == relative;
+    });
+    if (queued != queued_.end()) {
+        const ScriptedReply reply = queued->reply;
+        queued_.erase(queued);
+        deliverScripted(reply, received, socket, closeAfter);
+    } else {
+        writeReply(socket, answer(received), closeAfter);
+    }
+    emit requestReceived();
+    return true;
+}
+
+void StationSimulator::missingHandler(const QHttpServerRequest& /*request*/, QTcpSocket* socket) {
+    // handleRequest() answers everything itself; kept for completeness of the interface.
+    writeReply(socket,
+               ScriptedReply::envelope(QStringLiteral("ERROR"),
+                                       QStringLiteral("Recurso no encontrado"), 404),
+               false);
+}
+
+ScriptedReply StationSimulator::answer(const ReceivedRequest& request) {
+    const QByteArray key = request.headerValue("API-key");
+    if (key.isNull() || key != state_.apiKey().toUtf8())
+        return ScriptedReply::envelope(QStringLiteral("ERROR"), QStringLiteral("API-key inválida"),
+                                       401);
+    const QString relative = relativePath(request.path);
+    if (!relative.isNull()) {
+        const QStringList segments = relative.split(QLatin1Char('/'));
+        QStringList params;
+        for (const Route& route : routes()) {
+            if (route.method == request.method && matches(route.pattern, segments, &params))
+                return (this->*route.handler)(request, params);
+        }
+    }
+    return ScriptedReply::envelope(QStringLiteral("ERROR"), QStringLiteral("Recurso no encontrado"),
+                                   404);
+}
+
+void StationSimulator::deliverScripted(const ScriptedReply& reply, const ReceivedRequest& request,
+                                       QTcpSocket* socket, bool closeAfter) {
+    if (reply.delayMs <= 0) {
+        finishScripted(reply, request, socket, closeAfter);
+        return;
+    }
+    // The client may give up while we wait: its socket is then closed and soon deleted.
+    QTimer::singleShot(reply.delayMs, this,
+                       [this, guarded = QPointer<QTcpSocket>(socket), reply, request, closeAfter] {
+                           if (guarded && guarded->state() == QAbstractSocket::ConnectedState)
+                               finishScripted(reply, request, guarded, closeAfter);
+                       });
+}
+
+void StationSimulator::finishScripted(const ScriptedReply& reply, const ReceivedRequest& request,
+                                      QTcpSocket* socket, bool closeAfter) {
+    if (reply.dropConnection) {
+        // The HTTP layer deletes the socket once it is unconnected; nothing touches it after.
+        socket->abort();
+        return;
+    }
+    writeReply(socket, reply.useNormal ? answer(request) : reply, closeAfter);
+}
+
+void StationSimulator::writeReply(QTcpSocket* socket, const ScriptedReply& reply, bool closeAfter) {
+    QByteArray bytes =
+        "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
+    if (!reply.contentType.isEmpty())
+        bytes += "Content-Type: " + reply.contentType + "\r\n";
+    bytes += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    if (closeAfter)
+        bytes += "Connection: close\r\n";
+    bytes += "\r\n" + reply.body;
+    socket->write(bytes);
+    if (closeAfter)
+        socket->disconnectFromHost();
+}
+
+ScriptedReply StationSimulator::serverCheck(const ReceivedRequest& /*request*/,
+                                            const QStringList& /*params*/) {
+    return ScriptedReply::envelope(QStringLiteral("SUCCESS"),
+                                   QStringLiteral("Servidor disponible"));
+}
+
+ScriptedReply StationSimulator::login(const ReceivedRequest& request,
+                                      const QStringList& /*params*/) {
+    const Json body =
+        Json::parse(request.body.constBegin(), request.body.constEnd(), nullptr, false);
+    bool ok = body.is_object();
+    const std::string username = ok ? stringMember(body, "username", &ok) : std::string();
+    const std::string password = ok ? stringMember(body, "password", &ok) : std::string();
+    if (!ok)
+        return ScriptedReply::envelope(QStringLiteral("ERROR"),
+                                       QStringLiteral("Solicitud inválida"), 400);
+
+    const SimState::User* user =
+        state_.authenticate(QString::fromStdString(username), QString::fromStdString(password));
+    if (!user)
+        return ScriptedReply::refusal(QStringLiteral("Usuario o contraseña incorrectos"));
+
+    Json reply = Json::object();
+    reply["status"] = "SUCCESS";
+    reply["msg"] = "Bienvenido";
+    reply["user"] = *user->record;
+    reply["businessGroup"] = state_.businessGroupsFor(*user);
+    reply["companies"] = state_.companiesFor(*user);
+    reply["operationCenter"] = state_.operationCentersFor(*user);
+    return ScriptedReply::json(encode(reply));
+}

@@ -1,0 +1,13 @@
+#include "bloc/base_bloc.h"
+
+#include "resources/preferences_manager.h"
+
+#include <exception>
+
+std::optional<Company> BaseBloc::getCompany() const {
+    try {
+        return PreferencesManager::getCompany();
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}

@@ -1,0 +1,149 @@
+#include "resources/api_provider.h"
+
+#include "resources/api_error.h"
+#include "resources/json_io.h"
+#include "resources/preferences_manager.h"
+
+#include <QBuffer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QStringDecoder>
+#include <QUrl>
+#include <memory>
+#include <qcoro/qcoronetworkreply.h>
+
+namespace {
+
+// Network-layer and proxy failures: nothing usable came back. Errors numbered from 200 on are
+// HTTP-level outcomes whose body is still the server's envelope.
+bool isTransportFailure(QNetworkReply::NetworkError error) {
+    return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+}
+
+QByteArray charsetOf(const QByteArray& contentType) {
+    for (const QByteArray& part : contentType.split(';')) {
+        const QByteArray param = part.trimmed();
+        if (param.toLower().startsWith("charset=")) {
+            QByteArray value = param.mid(8).trimmed();
+            if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+                value = value.mid(1, value.size() - 2);
+            return value;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+ApiProvider::ApiProvider(HttpClient client) : client_(std::move(client)) {}
+
+QCoro::Task<ApiProvider::Headers> ApiProvider::getCommonHeaders(QString apiKey, bool hasBody) {
+    Headers headers;
+    headers.append({"API-key", apiKey.toUtf8()});
+    headers.append({"APP-origen", kAppOrigin});
+    headers.append({"APP-version", kAppVersion});
+    headers.append({"Content-Type", hasBody ? QByteArray("application/json; charset=utf-8")
+                                            : QByteArray("application/json")});
+    const QString token = co_await PreferencesManager::getAppToken();
+    if (!token.isEmpty())
+        headers.append({"APP-token", token.toUtf8()});
+    co_return headers;
+}
+
+void ApiProvider::addHeaderIfAbsent(Headers& headers, const QByteArray& name,
+                                    const QByteArray& value) {
+    for (const auto& header : headers) {
+        if (header.first.compare(name, Qt::CaseInsensitive) == 0)
+            return;
+    }
+    headers.append({name, value});
+}
+
+void ApiProvider::addCompanyHeaders(Headers& headers, bool company, bool operationCenter) {
+    if (company) {
+        if (const auto stored = PreferencesManager::getCompany())
+            addHeaderIfAbsent(headers, "idCompany", stored->idCompany.value_or(QString()).toUtf8());
+    }
+    if (operationCenter) {
+        if (const auto stored = PreferencesManager::getOperationCenter())
+            addHeaderIfAbsent(headers, "idOperationCenter",
+                              stored->idOperationCenter.value_or(QString()).toUtf8());
+    }
+}
+
+QString ApiProvider::encodePathSegment(const QString& value) {
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+QString ApiProvider::encodeQueryValue(const QString& value) {
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+QString ApiProvider::decodeBody(const QByteArray& body, const QByteArray& contentType) {
+    const QByteArray charset = charsetOf(contentType);
+    QStringDecoder decoder = charset.isEmpty()
+                                 ? QStringDecoder(QStringDecoder::Latin1)
+                                 : QStringDecoder(charset.constData(), QStringDecoder::Flag::Stateless);
+    if (!decoder.isValid())
+        throw ApiError("the reply names an unsupported character set: " + charset.toStdString());
+    QString text = decoder.decode(body);
+    if (decoder.hasError())
+        throw ApiError("the reply is not valid " + charset.toStdString());
+    return text;
+}
+
+QCoro::Task<Json> ApiProvider::send(HttpClient client, QByteArray method, QString url,
+                                    Headers headers, std::optional<QByteArray> body) {
+    const QUrl target(url, QUrl::StrictMode);
+    const QString scheme = target.scheme().toLower();
+    if (!target.isValid() || target.isRelative() || target.host().isEmpty() ||
+        (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        throw ApiError("the server address does not form a valid URL");
+
+    QNetworkRequest request(target);
+    request.setTransferTimeout(client.transferTimeoutMs());
+    for (const auto& [name, value] : headers)
+        request.setRawHeader(name, value);
+
+    QNetworkReply* reply = nullptr;
+    if (body) {
+        reply = client.manager()->sendCustomRequest(request, method, *body);
+    } else {
+        reply = client.manager()->sendCustomRequest(request, method);
+    }
+    // The reply is deleted only after it finished, never under this waiting call.
+    const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(
+        reply, [](QNetworkReply* r) { r->deleteLater(); });
+    co_await reply;
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (isTransportFailure(reply->error()) || !status.isValid())
+        throw ApiError("the server could not be reached: " + reply->errorString().toStdString());
+
+    const QString text = decodeBody(reply->readAll(), reply->rawHeader("Content-Type"));
+    Json json = JsonIo::parse(text);
+    if (!json.is_object())
+        throw JsonTypeError("the reply is not a JSON object");
+    co_return json;
+}
+
+QCoro::Task<BaseResponse> ApiProvider::doServerLiveApiCall() {
+    const HttpClient client = client_;
+    const QString url = PreferencesManager::getBaseUrl() + QStringLiteral("/public/auth/server");
+    Headers headers = co_await getCommonHeaders(client.apiKey(), false);
+    const Json json = co_await send(client, "GET", url, std::move(headers), std::nullopt);
+    co_return BaseResponse::fromJson(json);
+}
+
+QCoro::Task<LoginResponse> ApiProvider::doLoginApiCall(QString username, QString password) {
+    const HttpClient client = client_;
+    const QString url = PreferencesManager::getBaseUrl() + QStringLiteral("/public/auth/login");
+    Headers headers = co_await getCommonHeaders(client.apiKey(), true);
+    Json body = Json::object();
+    body["username"] = username.toStdString();
+    body["password"] = password.toStdString();
+    const Json json = co_await send(client, "POST", url, std::move(headers),
+                                    JsonIo::dump(body).toUtf8());
+    co_return LoginResponse::fromJson(json);
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "model/response/base_response.h"
+#include "model/response/login_response.h"
+#include "resources/http_client.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+// The only class that knows the server's paths, headers and reply decoding. It reads the
+// stored values it needs at the start of each call, so a call always uses what is stored at
+// that moment. Every operation throws ApiError (transport, charset, malformed JSON) or
+// JsonTypeError (a value of the wrong JSON type) on failure; the HTTP status is never examined.
+class ApiProvider {
+public:
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+    explicit ApiProvider(HttpClient client);
+
+    QCoro::Task<BaseResponse> doServerLiveApiCall();
+    QCoro::Task<LoginResponse> doLoginApiCall(QString username, QString password);
+
+    // The common headers, in order: API-key, APP-origen, APP-version, Content-Type (with
+    // "; charset=utf-8" when the call carries a body) and APP-token when one is stored.
+    static QCoro::Task<Headers> getCommonHeaders(QString apiKey, bool hasBody);
+    // Adds a header only when the map does not already hold that name.
+    static void addHeaderIfAbsent(Headers& headers, const QByteArray& name, const QByteArray& value);
+    // The stored company's and station's ids, each only when that record is stored.
+    static void addCompanyHeaders(Headers& headers, bool company, bool operationCenter);
+
+    static QString encodePathSegment(const QString& value);
+    static QString encodeQueryValue(const QString& value);
+
+    // Sends one request and decodes its reply into a JSON object. Works only on its arguments,
+    // so the provider may be dropped while a call is in flight.
+    static QCoro::Task<nlohmann::ordered_json> send(HttpClient client, QByteArray method,
+                                                    QString url, Headers headers,
+                                                    std::optional<QByteArray> body);
+    // The reply body as text in the charset of its Content-Type (ISO-8859-1 when none).
+    static QString decodeBody(const QByteArray& body, const QByteArray& contentType);
+
+    static inline const QByteArray kAppOrigin = "windows";
+    static inline const QByteArray kAppVersion = "v1.0.17";
+
+private:
+    HttpClient client_;
+};

@@ -1,0 +1,17 @@
+#include "resources/http_client.h"
+
+#include "resources/api_key_config.h"
+
+#include <QNetworkAccessManager>
+
+HttpClient::HttpClient(QString apiKey, int transferTimeoutMs)
+    : apiKey_(std::move(apiKey)), transferTimeoutMs_(transferTimeoutMs) {}
+
+HttpClient HttpClient::fromInstallation() { return HttpClient(ApiKeyConfig::load().key); }
+
+QNetworkAccessManager* HttpClient::manager() const {
+    // One manager serves the whole process and lives until it exits: replies in flight are
+    // never torn down under a waiting call when a screen closes.
+    static QNetworkAccessManager* shared = new QNetworkAccessManager();
+    return shared;
+}

@@ -1,0 +1,150 @@
+#include "resources/preferences_manager.h"
+
+#include "resources/json_io.h"
+#include "resources/memory_secret_store.h"
+
+#include <QSettings>
+
+namespace {
+
+struct Backend {
+    std::shared_ptr<SecretStore> secrets = std::make_shared<MemorySecretStore>();
+    QString settingsFile;
+};
+
+Backend& backend() {
+    static Backend instance;
+    return instance;
+}
+
+} // namespace
+
+void PreferencesManager::configure(std::shared_ptr<SecretStore> secretStore,
+                                   const QString& settingsFile) {
+    backend().secrets = std::move(secretStore);
+    backend().settingsFile = settingsFile;
+}
+
+QString PreferencesManager::settingsFileName() { return store()->fileName(); }
+
+std::unique_ptr<QSettings> PreferencesManager::store() {
+    const QString& file = backend().settingsFile;
+    if (file.isEmpty())
+        return std::make_unique<QSettings>(QStringLiteral("Varko"), QStringLiteral("varko"));
+    return std::make_unique<QSettings>(file, QSettings::IniFormat);
+}
+
+void PreferencesManager::writeText(const QString& key, const QString& value) {
+    auto settings = store();
+    settings->setValue(key, value);
+    settings->sync();
+}
+
+std::optional<QString> PreferencesManager::readText(const QString& key) {
+    auto settings = store();
+    const QVariant value = settings->value(key);
+    if (!value.isValid())
+        return std::nullopt;
+    return value.toString();
+}
+
+template <class T>
+void PreferencesManager::writeRecord(const QString& key, const std::optional<T>& record) {
+    writeText(key, record ? JsonIo::dump(record->toJson()) : QString());
+}
+
+template <class T>
+std::optional<T> PreferencesManager::readRecord(const QString& key) {
+    const QString text = readText(key).value_or(QString());
+    if (text.trimmed().isEmpty())
+        return std::nullopt;
+    return T::fromJson(JsonIo::parse(text));
+}
+
+void PreferencesManager::setBaseUrl(const QString& text) { writeText(prefKeyBaseUrl, text); }
+
+QString PreferencesManager::getBaseUrl() {
+    const auto stored = readText(prefKeyBaseUrl);
+    if (!stored)
+        return QString();
+    return *stored + QStringLiteral("/api-gas");
+}
+
+void PreferencesManager::setUser(std::optional<User> user) {
+    if (user && !user->isLogged)
+        user->isLogged = false;
+    writeRecord(prefKeyUser, user);
+}
+
+User PreferencesManager::getUser() {
+    if (auto user = readRecord<User>(prefKeyUser))
+        return *user;
+    User user;
+    user.isLogged = false;
+    return user;
+}
+
+void PreferencesManager::setBusinessGroup(const std::optional<BusinessGroup>& group) {
+    writeRecord(prefKeyBusinessGroup, group);
+}
+
+std::optional<BusinessGroup> PreferencesManager::getBusinessGroup() {
+    return readRecord<BusinessGroup>(prefKeyBusinessGroup);
+}
+
+void PreferencesManager::setCompany(const std::optional<Company>& company) {
+    writeRecord(prefKeyCompany, company);
+}
+
+std::optional<Company> PreferencesManager::getCompany() { return readRecord<Company>(prefKeyCompany); }
+
+void PreferencesManager::setOperationCenter(const std::optional<OperationCenter>& station) {
+    writeRecord(prefKeyOperationCenter, station);
+}
+
+std::optional<OperationCenter> PreferencesManager::getOperationCenter() {
+    return readRecord<OperationCenter>(prefKeyOperationCenter);
+}
+
+void PreferencesManager::setDocumentPrinter(const std::optional<Printer>& printer) {
+    writeRecord(prefKeyDocumentPrinter, printer);
+}
+
+std::optional<Printer> PreferencesManager::getDocumentPrinter() {
+    return readRecord<Printer>(prefKeyDocumentPrinter);
+}
+
+void PreferencesManager::setCouponsPrinter(const std::optional<Printer>& printer) {
+    writeRecord(prefKeyCouponsPrinter, printer);
+}
+
+std::optional<Printer> PreferencesManager::getCouponsPrinter() {
+    return readRecord<Printer>(prefKeyCouponsPrinter);
+}
+
+void PreferencesManager::setSocketUrl(const QString& text) { writeText(prefKeySocketUrl, text); }
+
+QString PreferencesManager::getSocketUrl() { return readText(prefKeySocketUrl).value_or(QString()); }
+
+QCoro::Task<void> PreferencesManager::setAppToken(QString token) {
+    auto secrets = backend().secrets;
+    if (token.isEmpty())
+        co_await secrets->remove(prefKeyAppToken);
+    else
+        co_await secrets->write(prefKeyAppToken, token);
+}
+
+QCoro::Task<QString> PreferencesManager::getAppToken() {
+    auto secrets = backend().secrets;
+    co_return co_await secrets->read(prefKeyAppToken);
+}
+
+QCoro::Task<void> PreferencesManager::clear() {
+    {
+        auto settings = store();
+        settings->clear();
+        settings->sync();
+    }
+    auto secrets = backend().secrets;
+    co_await secrets->remove(prefKeyAppToken);
+}
