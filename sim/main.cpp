@@ -60,13 +60,8 @@ int main(int argc, char* argv[]) {
     }
 
     StationSimulator simulator(parser.value(seedOption));
-    if (!simulator.start(quint16(port))) {
-        const QString reason = simulator.lastError().isEmpty()
-                                   ? QStringLiteral("no se pudo abrir el puerto %1").arg(port)
-                                   : simulator.lastError();
-        std::fprintf(stderr, "varko-station-sim: %s\n", qUtf8Printable(reason));
-        return 1;
-    }
+    if (!simulator.start(quint16(port)))
+        return 1; // start() has said why on stderr
 
     std::printf("varko-station-sim listening on %s\n", qUtf8Printable(simulator.address()));
     if (parser.isSet(printKeyOption))

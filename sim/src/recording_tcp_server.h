@@ -6,8 +6,9 @@
 class QTcpSocket;
 
 // A TCP server that keeps a copy of the raw bytes each connection sends. The HTTP layer on top
-// parses requests into a hash (header order lost, path normalised); tests need the request
-// exactly as the client wrote it, so the simulator reads it back from here.
+// hands requests over already parsed, the path normalised by QUrl ("%7E" becomes "~", ...);
+// tests assert what the client wrote, so the simulator reads the request line and headers back
+// from this copy.
 class RecordingTcpServer : public QTcpServer {
     Q_OBJECT
 public:

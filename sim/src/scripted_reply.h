@@ -9,9 +9,11 @@ struct ScriptedReply {
     int status = 200;
     QByteArray contentType = "application/json;charset=UTF-8";
     QByteArray body;
-    int delayMs = 0;             // wait before answering
-    bool dropConnection = false; // close the TCP connection without any answer
-    bool useNormal = false;      // after the delay, answer as the endpoint normally would
+    int delayMs = 0; // wait before answering
+    // Close the TCP connection without any answer. Qt's network client resends a request once
+    // when its connection closes before any answer, so queue two drops to make it give up.
+    bool dropConnection = false;
+    bool useNormal = false; // after the delay, answer as the endpoint normally would
 
     // {"status":status,"msg":msg} encoded as UTF-8.
     static ScriptedReply envelope(const QString& status, const QString& msg, int httpStatus = 200);

@@ -161,7 +161,10 @@ private slots:
         QFETCH(ScriptedReply, scripted);
         QFETCH(bool, fails);
         QFETCH(QString, msg);
-        sim().scriptNextReply("GET", "/public/auth/server", scripted);
+        // The HTTP layer itself resends a request whose connection closed without a byte of
+        // answer, so a dropping server must drop every attempt.
+        for (int i = 0; i < (scripted.dropConnection ? 4 : 1); ++i)
+            sim().scriptNextReply("GET", "/public/auth/server", scripted);
         const auto reply = awaitTask(repository().doServerLiveApiCall());
         QCOMPARE(reply.failed(), fails);
         if (!fails && !msg.isEmpty())

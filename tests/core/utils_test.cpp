@@ -1,4 +1,4 @@
-// Part 1.4: formatting and validation utilities, DecimalTextInputFormatter and Pair.
+// Formatting and validation utilities, DecimalTextInputFormatter and Pair.
 
 #include "model/pair.h"
 #include "resources/decimal_text_input_formatter.h"
@@ -33,8 +33,8 @@ class UtilsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    // Qt's default locale must not leak into any format (Part 1.1 sets "en"; prove we don't
-    // depend on it).
+    // Qt's default locale must not leak into any format: with a German default ("," decimal
+    // mark, "." grouping) every text must still use the "en" conventions.
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
 
     // ---- money ----
@@ -79,8 +79,8 @@ private slots:
     void isValidId();
     void isValidUrl_data();
     void isValidUrl();
-    void dartRegExpSemantics_data();
-    void dartRegExpSemantics();
+    void regExpEndsOnlyAtTextEnd_data();
+    void regExpEndsOnlyAtTextEnd();
     void hostileInputIsQuick();
 
     // ---- formatter and pair ----
@@ -158,7 +158,7 @@ void UtilsTest::currencyFormat_data() {
     QTest::addColumn<QString>("expected");
     QTest::newRow("zero") << 0.0 << kColon + "0.00";
     QTest::newRow("1234.5") << 1234.5 << kColon + "1,234.50";
-    QTest::newRow("spec example") << 1234567.891 << kColon + "1,234,567.89";
+    QTest::newRow("millions with cents") << 1234567.891 << kColon + "1,234,567.89";
     QTest::newRow("negative: sign then number") << -1234.5 << kColon + "-1,234.50";
 }
 
@@ -213,6 +213,8 @@ void UtilsTest::getAmountAndQuantity_data() {
     QTest::newRow("Infinity") << "Infinity" << 2 << false << "";
     QTest::newRow("overflow") << "1e400" << 2 << false << "";
     QTest::newRow("huge exponent") << "1e99999999999999999999999" << 2 << false << "";
+    QTest::newRow("int64 exponent") << "1e9223372036854775807" << 2 << false << "";
+    QTest::newRow("huge negative exponent") << "-1e-99999999999999999999999" << 2 << true << "0.00";
     QTest::newRow("hex") << "0x10" << 2 << false << "";
     QTest::newRow("currency sign") << kColon + "12" << 2 << false << "";
 }
@@ -306,8 +308,8 @@ void UtilsTest::getDateTime_data() {
     const QDateTime now = at(2024, 6, 15, 14, 30);
     QTest::newRow("earlier today") << now << "2024-06-15 09:05" << true << "Hoy 09:05";
     QTest::newRow("seconds ignored") << now << "2024-06-15 09:05:59" << true << "Hoy 09:05";
-    QTest::newRow("any trailing text") << now << "2024-06-15 09:05Z whatever" << true
-                                       << "Hoy 09:05";
+    QTest::newRow("any trailing text")
+        << now << "2024-06-15 09:05Z whatever" << true << "Hoy 09:05";
     QTest::newRow("now itself") << now << "2024-06-15 14:30" << true << "Hoy 14:30";
     QTest::newRow("later today") << now << "2024-06-15 23:59" << true << "Hoy 23:59";
     QTest::newRow("midnight today") << now << "2024-06-15 00:00" << true << "Hoy 00:00";
@@ -316,19 +318,19 @@ void UtilsTest::getDateTime_data() {
     QTest::newRow("47 h ago still yesterday (day count 1)")
         << at(2024, 6, 15, 23, 0) << "2024-06-14 00:00" << true << "Ayer 00:00";
     QTest::newRow("50 h ago") << now << "2024-06-13 12:30" << true << "13/06/2024 12:30";
-    QTest::newRow("10 h ahead, next day") << now << "2024-06-16 00:30" << true
-                                          << kManana + " 00:30";
-    QTest::newRow("just under 24 h ahead") << now << "2024-06-16 14:29" << true
-                                           << kManana + " 14:29";
+    QTest::newRow("10 h ahead, next day")
+        << now << "2024-06-16 00:30" << true << kManana + " 00:30";
+    QTest::newRow("just under 24 h ahead")
+        << now << "2024-06-16 14:29" << true << kManana + " 14:29";
     QTest::newRow("30 h ahead") << now << "2024-06-16 20:30" << true << "16/06/2024 20:30";
-    QTest::newRow("same day of another month") << now << "2024-05-15 10:00" << true
-                                                << "15/05/2024 10:00";
+    QTest::newRow("same day of another month")
+        << now << "2024-05-15 10:00" << true << "15/05/2024 10:00";
     QTest::newRow("month boundary: last day seen on the 1st")
         << at(2024, 7, 1, 10, 0) << "2024-06-30 20:00" << true << "30/06/2024 20:00";
     QTest::newRow("month boundary: the 1st seen on the last day")
         << at(2024, 6, 30, 22, 0) << "2024-07-01 08:00" << true << "01/07/2024 08:00";
-    QTest::newRow("year boundary") << at(2025, 1, 1, 9, 0) << "2024-12-31 23:00" << true
-                                   << "31/12/2024 23:00";
+    QTest::newRow("year boundary")
+        << at(2025, 1, 1, 9, 0) << "2024-12-31 23:00" << true << "31/12/2024 23:00";
 
     QTest::newRow("empty") << now << "" << false << "";
     QTest::newRow("date only") << now << "2024-06-15" << false << "";
@@ -367,14 +369,14 @@ void UtilsTest::dayTests_data() {
     QTest::newRow("end of day") << at(2024, 6, 15, 23, 59, 59) << now << true << false << false;
     QTest::newRow("yesterday noon (exactly 1 day)")
         << at(2024, 6, 14, 12, 0) << now << false << true << false;
-    QTest::newRow("yesterday 00:00 (36 h)") << at(2024, 6, 14, 0, 0) << now << false << true
-                                            << false;
+    QTest::newRow("yesterday 00:00 (36 h)")
+        << at(2024, 6, 14, 0, 0) << now << false << true << false;
     QTest::newRow("two days ago") << at(2024, 6, 13, 23, 0) << now << false << false << false;
     QTest::newRow("tomorrow morning") << at(2024, 6, 16, 8, 0) << now << false << false << true;
-    QTest::newRow("tomorrow after 24 h") << at(2024, 6, 16, 12, 0, 1) << now << false << false
-                                         << false;
-    QTest::newRow("a month ago, same day") << at(2024, 5, 15, 12, 0) << now << false << false
-                                           << false;
+    QTest::newRow("tomorrow after 24 h")
+        << at(2024, 6, 16, 12, 0, 1) << now << false << false << false;
+    QTest::newRow("a month ago, same day")
+        << at(2024, 5, 15, 12, 0) << now << false << false << false;
     QTest::newRow("invalid date") << QDateTime() << now << false << false << false;
     QTest::newRow("invalid now") << now << QDateTime() << false << false << false;
 }
@@ -398,24 +400,30 @@ void UtilsTest::changeDateFormat_data() {
 
     const QString t = QStringLiteral("2024-03-05 14:07:09");
     QTest::newRow("shift start date") << t << "dd/MM/yyyy h:mm a" << true << "05/03/2024 2:07 PM";
-    QTest::newRow("midnight is 12 AM") << "2024-03-05 00:07:09" << "h:mm a" << true
-                                       << "12:07 AM";
-    QTest::newRow("noon is 12 PM") << "2024-03-05 12:00:00" << "hh:mm a" << true << "12:00 PM";
+    QTest::newRow("midnight is 12 AM") << "2024-03-05 00:07:09"
+                                       << "h:mm a" << true << "12:07 AM";
+    QTest::newRow("noon is 12 PM") << "2024-03-05 12:00:00"
+                                   << "hh:mm a" << true << "12:00 PM";
     QTest::newRow("same pattern") << t << "yyyy-MM-dd HH:mm:ss" << true << t;
-    QTest::newRow("trailing millis ignored") << t + ".123" << "HH:mm:ss" << true << "14:07:09";
+    QTest::newRow("trailing millis ignored") << t + ".123"
+                                             << "HH:mm:ss" << true << "14:07:09";
     QTest::newRow("English names")
         << t << "EEEE d 'de' MMMM yyyy" << true << "Tuesday 5 de March 2024";
-    QTest::newRow("short names, two-digit year") << t << "EEE, MMM d, yy" << true
-                                                 << "Tue, Mar 5, 24";
+    QTest::newRow("short names, two-digit year")
+        << t << "EEE, MMM d, yy" << true << "Tue, Mar 5, 24";
     QTest::newRow("quotes") << t << "'o''clock' '' H" << true << "o'clock ' 14";
     QTest::newRow("compact") << t << "yyyyMMdd-HHmmss" << true << "20240305-140709";
-    QTest::newRow("other clocks") << "2024-03-05 00:07:09" << "K k H" << true << "0 24 0";
-    QTest::newRow("day of year, quarter") << t << "D Q QQQ QQQQ" << true
-                                          << "65 1 Q1 1st quarter";
-    QTest::newRow("without seconds fails") << "2024-03-05 14:07" << "HH:mm" << false << "";
-    QTest::newRow("empty fails") << "" << "HH:mm" << false << "";
-    QTest::newRow("garbage fails") << "not a date at all" << "HH:mm" << false << "";
-    QTest::newRow("second 60 fails") << "2024-03-05 14:07:60" << "HH:mm" << false << "";
+    QTest::newRow("other clocks") << "2024-03-05 00:07:09"
+                                  << "K k H" << true << "0 24 0";
+    QTest::newRow("day of year, quarter") << t << "D Q QQQ QQQQ" << true << "65 1 Q1 1st quarter";
+    QTest::newRow("without seconds fails") << "2024-03-05 14:07"
+                                           << "HH:mm" << false << "";
+    QTest::newRow("empty fails") << ""
+                                 << "HH:mm" << false << "";
+    QTest::newRow("garbage fails") << "not a date at all"
+                                   << "HH:mm" << false << "";
+    QTest::newRow("second 60 fails") << "2024-03-05 14:07:60"
+                                     << "HH:mm" << false << "";
 }
 
 void UtilsTest::changeDateFormat() {
@@ -444,8 +452,7 @@ void UtilsTest::formatDateTime() {
 
 void UtilsTest::authorizationHash() {
     const QDateTime now = at(2024, 3, 5, 14, 7, 9);
-    static const QRegularExpression shape(
-        QStringLiteral(R"(^20240305-140709-[0-9a-f]{8}\z)"));
+    static const QRegularExpression shape(QStringLiteral(R"(^20240305-140709-[0-9a-f]{8}\z)"));
     const QString a = Utils::getAuthorizationHash(now);
     const QString b = Utils::getAuthorizationHash(now);
     QCOMPARE(a.size(), 24);
@@ -455,9 +462,8 @@ void UtilsTest::authorizationHash() {
 
     const QString live = Utils::getAuthorizationHash();
     QCOMPARE(live.size(), 24);
-    QVERIFY(QRegularExpression(QStringLiteral(R"(^\d{8}-\d{6}-[0-9a-f]{8}\z)"))
-                .match(live)
-                .hasMatch());
+    QVERIFY(
+        QRegularExpression(QStringLiteral(R"(^\d{8}-\d{6}-[0-9a-f]{8}\z)")).match(live).hasMatch());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -466,15 +472,24 @@ void UtilsTest::authorizationHash() {
 void UtilsTest::capitalize_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("one letter") << "a" << "A";
-    QTest::newRow("sentence") << "hola mundo" << "Hola mundo";
-    QTest::newRow("rest unchanged") << "hOLA" << "HOLA";
-    QTest::newRow("already") << "Ya" << "Ya";
-    QTest::newRow("digit first") << "1abc" << "1abc";
-    QTest::newRow("accented") << QStringLiteral("\u00F1and\u00FA") << QStringLiteral("\u00D1and\u00FA");
-    QTest::newRow("space first") << " a" << " a";
-    QTest::newRow("surrogate pair") << QStringLiteral("\U00010428x") << QStringLiteral("\U00010400x");
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("one letter") << "a"
+                                << "A";
+    QTest::newRow("sentence") << "hola mundo"
+                              << "Hola mundo";
+    QTest::newRow("rest unchanged") << "hOLA"
+                                    << "HOLA";
+    QTest::newRow("already") << "Ya"
+                             << "Ya";
+    QTest::newRow("digit first") << "1abc"
+                                 << "1abc";
+    QTest::newRow("accented") << QStringLiteral("\u00F1and\u00FA")
+                              << QStringLiteral("\u00D1and\u00FA");
+    QTest::newRow("space first") << " a"
+                                 << " a";
+    QTest::newRow("surrogate pair")
+        << QStringLiteral("\U00010428x") << QStringLiteral("\U00010400x");
 }
 
 void UtilsTest::capitalize() {
@@ -486,18 +501,28 @@ void UtilsTest::capitalize() {
 void UtilsTest::convertToTitleCase_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("single letter") << "a" << "A";
-    QTest::newRow("single space") << " " << " ";
-    QTest::newRow("two letters") << "ab" << "Ab";
-    QTest::newRow("two words") << "hola mundo" << "Hola Mundo";
-    QTest::newRow("double space kept") << "hola  mundo" << "Hola  Mundo";
-    QTest::newRow("leading space") << " hola" << " Hola";
-    QTest::newRow("trailing space") << "hola " << "Hola ";
-    QTest::newRow("rest unchanged") << "JUAN p\u00E9REZ" << "JUAN P\u00E9REZ";
-    QTest::newRow("accented first letters") << QStringLiteral("\u00F1o \u00E9l")
-                                            << QStringLiteral("\u00D1o \u00C9l");
-    QTest::newRow("tab is not a separator") << "a\tb c" << "A\tb C";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("single letter") << "a"
+                                   << "A";
+    QTest::newRow("single space") << " "
+                                  << " ";
+    QTest::newRow("two letters") << "ab"
+                                 << "Ab";
+    QTest::newRow("two words") << "hola mundo"
+                               << "Hola Mundo";
+    QTest::newRow("double space kept") << "hola  mundo"
+                                       << "Hola  Mundo";
+    QTest::newRow("leading space") << " hola"
+                                   << " Hola";
+    QTest::newRow("trailing space") << "hola "
+                                    << "Hola ";
+    QTest::newRow("rest unchanged") << "JUAN p\u00E9REZ"
+                                    << "JUAN P\u00E9REZ";
+    QTest::newRow("accented first letters")
+        << QStringLiteral("\u00F1o \u00E9l") << QStringLiteral("\u00D1o \u00C9l");
+    QTest::newRow("tab is not a separator") << "a\tb c"
+                                            << "A\tb C";
 }
 
 void UtilsTest::convertToTitleCase() {
@@ -607,8 +632,7 @@ void UtilsTest::isValidUrl_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("expected");
     QTest::newRow("http") << "http://example.com" << true;
-    QTest::newRow("https with path and query") << "https://www.example.com/a/b?q=1&x=2#top"
-                                               << true;
+    QTest::newRow("https with path and query") << "https://www.example.com/a/b?q=1&x=2#top" << true;
     QTest::newRow("IP and port") << "http://192.168.0.10:8080/api" << true;
     QTest::newRow("anywhere in the text") << "servidor: https://a.b" << true;
     QTest::newRow("host without dot") << "http://localhost:8080" << false;
@@ -625,30 +649,44 @@ void UtilsTest::isValidUrl() {
     QCOMPARE(Utils::isValidUrl(text), expected);
 }
 
-void UtilsTest::dartRegExpSemantics_data() {
+void UtilsTest::regExpEndsOnlyAtTextEnd_data() {
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("expected");
-    QTest::newRow("$ is the very end") << "^a$" << "a\n" << false;
-    QTest::newRow("$ at end matches") << "^a$" << "a" << true;
-    QTest::newRow("$ in a class is literal") << "^[$]\\z" << "$" << true;
-    QTest::newRow("escaped $ is literal") << "^\\$$" << "$" << true;
-    QTest::newRow("dot excludes CR") << "^a.c$" << "a\rc" << false;
-    QTest::newRow("dot excludes U+2028") << "^a.c$" << "a\u2028c" << false;
-    QTest::newRow("dot takes others") << "^a.c$" << "a-c" << true;
-    QTest::newRow("dot in a class is literal") << "^[.]$" << "x" << false;
-    QTest::newRow("\\s is Unicode white space") << "^\\s$" << "\u00A0" << true;
-    QTest::newRow("\\s in a negated class") << "^[^\\s]$" << "\u3000" << false;
-    QTest::newRow("\\S") << "^\\S$" << "\uFEFF" << false;
-    QTest::newRow("\\d is ASCII") << "^\\d$" << "\u0663" << false;
-    QTest::newRow("\\w is ASCII") << "^\\w$" << "\u00E9" << false;
+    QTest::newRow("$ is the very end") << "^a$"
+                                       << "a\n"
+                                       << false;
+    QTest::newRow("$ at end matches") << "^a$"
+                                      << "a" << true;
+    QTest::newRow("$ in a class is literal") << "^[$]\\z"
+                                             << "$" << true;
+    QTest::newRow("escaped $ is literal") << "^\\$$"
+                                          << "$" << true;
+    QTest::newRow("dot excludes CR") << "^a.c$"
+                                     << "a\rc" << false;
+    QTest::newRow("dot excludes U+2028") << "^a.c$"
+                                         << "a\u2028c" << false;
+    QTest::newRow("dot takes others") << "^a.c$"
+                                      << "a-c" << true;
+    QTest::newRow("dot in a class is literal") << "^[.]$"
+                                               << "x" << false;
+    QTest::newRow("\\s is Unicode white space") << "^\\s$"
+                                                << "\u00A0" << true;
+    QTest::newRow("\\s in a negated class") << "^[^\\s]$"
+                                            << "\u3000" << false;
+    QTest::newRow("\\S") << "^\\S$"
+                         << "\uFEFF" << false;
+    QTest::newRow("\\d is ASCII") << "^\\d$"
+                                  << "\u0663" << false;
+    QTest::newRow("\\w is ASCII") << "^\\w$"
+                                  << "\u00E9" << false;
 }
 
-void UtilsTest::dartRegExpSemantics() {
+void UtilsTest::regExpEndsOnlyAtTextEnd() {
     QFETCH(QString, pattern);
     QFETCH(QString, text);
     QFETCH(bool, expected);
-    const QRegularExpression re = Utils::dartRegExp(pattern);
+    const QRegularExpression re = Utils::strictRegExp(pattern);
     QVERIFY2(re.isValid(), qPrintable(re.errorString()));
     QCOMPARE(re.match(text).hasMatch(), expected);
 }

@@ -61,8 +61,7 @@ QByteArray readResponse(QTcpSocket& socket) {
                     return data;
             }
         }
-        if (socket.bytesAvailable() == 0)
-            socket.waitForReadyRead(100);
+        QTest::qWait(5); // the simulator runs on this thread: let it work
         data += socket.readAll();
     }
     return data;
@@ -423,7 +422,7 @@ void StationSimTest::requestsAreLoggedAsSent() {
                           {"Content-Type", "application/json; charset=utf-8"},
                           {"APP-token", "tok-123"}};
     const QByteArray body = R"({"username":"señal","password":"x y"})";
-    send("POST", "/api-gas/public/pumps/require/pump/7%2F1/invoice?plate=ABC%20123&x=1", headers,
+    send("POST", "/api-gas/public/pumps/require/pump/7%2F1%7E/invoice?plate=ABC%20123&x=1", headers,
          body);
     send("GET", "/api-gas/public/auth/server", {});
 
@@ -431,7 +430,7 @@ void StationSimTest::requestsAreLoggedAsSent() {
     QCOMPARE(sim_->requests().size(), 2);
     const ReceivedRequest& first = sim_->requests().first();
     QCOMPARE(first.method, QByteArray("POST"));
-    QCOMPARE(first.path, QStringLiteral("/api-gas/public/pumps/require/pump/7%2F1/invoice"));
+    QCOMPARE(first.path, QStringLiteral("/api-gas/public/pumps/require/pump/7%2F1%7E/invoice"));
     QCOMPARE(first.query, QStringLiteral("plate=ABC%20123&x=1"));
     QCOMPARE(first.body, body);
 
@@ -460,7 +459,7 @@ void StationSimTest::requestsAreLoggedAsSent() {
 void StationSimTest::responsesAreWellFormedOnAKeptAliveConnection() {
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, sim_->port());
-    QVERIFY(socket.waitForConnected(2000));
+    QTRY_COMPARE(socket.state(), QAbstractSocket::ConnectedState);
 
     const QByteArray key = sim_->apiKey().toUtf8();
     for (const QByteArray& msg :
@@ -492,10 +491,9 @@ void StationSimTest::garbageDoesNotStopTheServer() {
     for (const QByteArray& bytes : garbage) {
         QTcpSocket socket;
         socket.connectToHost(QHostAddress::LocalHost, sim_->port());
-        QVERIFY(socket.waitForConnected(2000));
+        QTRY_COMPARE(socket.state(), QAbstractSocket::ConnectedState);
         socket.write(bytes);
-        QVERIFY(socket.waitForBytesWritten(2000));
-        socket.waitForReadyRead(200);
+        QTest::qWait(50);
         socket.abort();
     }
     const HttpResult reply = loginAs("demo", "demo1234");
@@ -580,26 +578,38 @@ void StationSimTest::delayedReplies() {
 }
 
 void StationSimTest::droppedConnections_data() {
+    QTest::addColumn<int>("drops");
     QTest::addColumn<int>("delayMs");
-    QTest::newRow("at once") << 0;
-    QTest::newRow("after a delay") << 200;
+    QTest::addColumn<bool>("clientFails");
+
+    // Qt's network client resends a request once when its connection closes before any answer,
+    // so a single drop goes unnoticed by it and two make it fail.
+    QTest::newRow("one drop, resent by the client") << 1 << 0 << false;
+    QTest::newRow("two drops") << 2 << 0 << true;
+    QTest::newRow("two drops after a delay") << 2 << 200 << true;
 }
 
 void StationSimTest::droppedConnections() {
+    QFETCH(int, drops);
     QFETCH(int, delayMs);
+    QFETCH(bool, clientFails);
 
     ScriptedReply drop = ScriptedReply::dropped();
     drop.delayMs = delayMs;
-    sim_->scriptNextReply("POST", QString::fromLatin1(kLoginPath), drop);
-    // POST, because the network client silently resends idempotent requests whose connection
-    // closed before any answer.
+    for (int i = 0; i < drops; ++i)
+        sim_->scriptNextReply("POST", QString::fromLatin1(kLoginPath), drop);
     const HttpResult result = loginAs("demo", "demo1234");
     QVERIFY(result.finished);
-    qDebug() << result.error << result.status << result.body.left(60) << sim_->requests().size();
-    QVERIFY(result.error != QNetworkReply::NoError);
-    QCOMPARE(result.status, 0);
-    QVERIFY(result.body.isEmpty());
-    QCOMPARE(sim_->requests().size(), 1);
+    QCOMPARE(sim_->requests().size(), 2);
+    if (clientFails) {
+        QCOMPARE(result.error, QNetworkReply::RemoteHostClosedError);
+        QCOMPARE(result.status, 0);
+        QVERIFY(result.body.isEmpty());
+    } else {
+        QCOMPARE(result.error, QNetworkReply::NoError);
+        QCOMPARE(result.json().value("status").toString(), QStringLiteral("SUCCESS"));
+    }
+    QCOMPARE(sim_->requests().first().body, sim_->requests().last().body);
 
     const HttpResult next = loginAs("demo", "demo1234");
     QCOMPARE(next.json().value("status").toString(), QStringLiteral("SUCCESS"));

@@ -11,9 +11,9 @@
 #include <type_traits>
 #include <variant>
 
-// Text of a value for Pair::toString (debugging and logs, like Dart's toString): texts as
-// they are, numbers in their shortest form, booleans "true"/"false", nothing as "null",
-// lists as "[a, b]", types with a toString() through it, anything else as its type name.
+// Text of a value for Pair::toString (debugging and logs): texts as they are, numbers in their
+// shortest form, booleans "true"/"false", nothing as "null", lists as "[a, b]", types with a
+// toString() through it, anything else as its type name.
 template <class T>
 QString pairValueText(const T& value);
 
@@ -61,8 +61,10 @@ QString pairValueText(const T& value) {
         if (!value.isValid() || value.isNull())
             return QStringLiteral("null");
         return value.template canConvert<QString>() ? value.toString()
-                                           : QString::fromLatin1(value.typeName());
-    } else if constexpr (requires { { value.toString() } -> std::convertible_to<QString>; }) {
+                                                    : QString::fromLatin1(value.typeName());
+    } else if constexpr (requires {
+                             { value.toString() } -> std::convertible_to<QString>;
+                         }) {
         return value.toString();
     } else {
         return QStringLiteral("Instance of '%1'")
@@ -70,8 +72,8 @@ QString pairValueText(const T& value) {
     }
 }
 
-// Two values of any type (spec Part 1.4). The main screen's page changes carry a Pair of page
-// number and payload; some blocs publish a Pair of two lists.
+// Two values of any type. The main screen's page changes carry a Pair of page number and
+// payload; some blocs publish a Pair of two lists.
 template <class A, class B>
 struct Pair {
     A first;

@@ -128,22 +128,31 @@ QCoro::Task<Json> ApiProvider::send(HttpClient client, QByteArray method, QStrin
     co_return json;
 }
 
+template <class Reply>
+QCoro::Task<Reply> ApiProvider::call(HttpClient client, QByteArray method, QString path,
+                                     std::optional<Json> body) {
+    const QString url = PreferencesManager::getBaseUrl() + path;
+    Headers headers = co_await getCommonHeaders(client.apiKey(), body.has_value());
+    std::optional<QByteArray> bytes;
+    if (body)
+        bytes = JsonIo::dump(*body).toUtf8();
+    const Json json = co_await send(client, method, url, std::move(headers), std::move(bytes));
+    co_return Reply::fromJson(json);
+}
+
 QCoro::Task<BaseResponse> ApiProvider::doServerLiveApiCall() {
-    const HttpClient client = client_;
-    const QString url = PreferencesManager::getBaseUrl() + QStringLiteral("/public/auth/server");
-    Headers headers = co_await getCommonHeaders(client.apiKey(), false);
-    const Json json = co_await send(client, "GET", url, std::move(headers), std::nullopt);
-    co_return BaseResponse::fromJson(json);
+    return call<BaseResponse>(client_, "GET", QStringLiteral("/public/auth/server"), std::nullopt);
 }
 
 QCoro::Task<LoginResponse> ApiProvider::doLoginApiCall(QString username, QString password) {
-    const HttpClient client = client_;
-    const QString url = PreferencesManager::getBaseUrl() + QStringLiteral("/public/auth/login");
-    Headers headers = co_await getCommonHeaders(client.apiKey(), true);
     Json body = Json::object();
     body["username"] = username.toStdString();
     body["password"] = password.toStdString();
-    const Json json = co_await send(client, "POST", url, std::move(headers),
-                                    JsonIo::dump(body).toUtf8());
-    co_return LoginResponse::fromJson(json);
+    return call<LoginResponse>(client_, "POST", QStringLiteral("/public/auth/login"),
+                               std::move(body));
+}
+
+QCoro::Task<PrintersResponse> ApiProvider::doPrintersApiCall() {
+    return call<PrintersResponse>(client_, "GET", QStringLiteral("/public/print/list"),
+                                  std::nullopt);
 }

@@ -2,6 +2,7 @@
 
 #include "model/response/base_response.h"
 #include "model/response/login_response.h"
+#include "model/response/printers_response.h"
 #include "resources/http_client.h"
 
 #include <QByteArray>
@@ -24,6 +25,7 @@ public:
 
     QCoro::Task<BaseResponse> doServerLiveApiCall();
     QCoro::Task<LoginResponse> doLoginApiCall(QString username, QString password);
+    QCoro::Task<PrintersResponse> doPrintersApiCall();
 
     // The common headers, in order: API-key, APP-origen, APP-version, Content-Type (with
     // "; charset=utf-8" when the call carries a body) and APP-token when one is stored.
@@ -48,5 +50,11 @@ public:
     static inline const QByteArray kAppVersion = "v1.0.17";
 
 private:
+    // One call without call-specific headers: base URL + path, common headers, optional JSON body,
+    // reply decoded into Reply. Static, so it never touches a provider dropped mid-call.
+    template <class Reply>
+    static QCoro::Task<Reply> call(HttpClient client, QByteArray method, QString path,
+                                   std::optional<nlohmann::ordered_json> body);
+
     HttpClient client_;
 };

@@ -5,15 +5,16 @@
 #include <QRegularExpression>
 #include <QString>
 
-// An input filter holding one regular expression (spec Part 1.4): an edit is kept when the new
-// text contains a match of the expression, otherwise the field keeps its previous value.
-// The expression is read with Dart/JavaScript semantics (see Utils::dartRegExp): in particular
-// "$" matches only at the very end, so "12\n" does not pass the decimal-amount expression.
+// An input filter holding one regular expression: an edit is kept when the new text contains a
+// match of the expression, otherwise the field keeps its previous value (text and cursor).
+// The expression is compiled with Utils::strictRegExp: notably "$" matches only at the very
+// end of the text, never before a final newline, so "12\n" does not pass the decimal-amount
+// expression.
 // An invalid expression matches nothing, so every edit is refused.
 class DecimalTextInputFormatter {
 public:
-    // The expression the shared text field uses (Part 1.5): digits with at most one "."
-    // followed by at most two digits; the empty text passes.
+    // The expression the shared text field uses: digits with at most one "." followed by at
+    // most two digits; the empty text passes, so the user can clear the field.
     static inline const char16_t* const kDecimalAmountPattern =
         u"^([0-9]*([.][0-9]{0,2}){0,1}){0,1}$";
 

@@ -11,6 +11,7 @@ public:
     QCoro::Task<LoginResponse> doLoginApiCall(QString username, QString password) {
         return provider_.doLoginApiCall(std::move(username), std::move(password));
     }
+    QCoro::Task<PrintersResponse> doPrintersApiCall() { return provider_.doPrintersApiCall(); }
 
 private:
     ApiProvider provider_;

@@ -13,7 +13,10 @@
 
 namespace {
 
-QString colonSign() { return QStringLiteral("\u20A1"); } // ₡
+// "₡", the colón sign.
+QString colonSign() {
+    return QStringLiteral("\u20A1");
+}
 constexpr int kMaxDecimals = 20;
 constexpr qint64 kMsecsPerDay = 24LL * 60 * 60 * 1000;
 
@@ -29,8 +32,8 @@ struct DecimalDigits {
 
 DecimalDigits shortestDigits(double value) {
     char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value),
-                                   std::chars_format::scientific);
+    const auto res =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
     const std::string text(buf, res.ptr); // "d.ddde+XX" or "de-XX"
     const auto e = text.find('e');
     DecimalDigits out;
@@ -107,9 +110,10 @@ QString formatGrouped(double value, int decimals) {
     return out;
 }
 
-// Dart's double.toStringAsPrecision(15) (JavaScript toPrecision): exponent form when the
-// decimal exponent is below -6 or at least 15, fixed otherwise.
-QString toStringAsPrecision15(double value) {
+// |value| rounded to 15 significant digits, all of them written (trailing zeros included):
+// exponent form ("1.23400000000000e-7") when the decimal exponent is below -6 or at least 15,
+// fixed form ("0.300000000000000") otherwise. formatWithoutTrailingZero trims the result.
+QString fifteenSignificantDigits(double value) {
     constexpr int precision = 15;
     char buf[64];
     const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value),
@@ -247,7 +251,7 @@ QString formatField(const QDateTime& dt, QChar letter, int n) {
     }
 }
 
-QString formatIcu(const QDateTime& dt, const QString& pattern) {
+QString formatPattern(const QDateTime& dt, const QString& pattern) {
     if (!dt.isValid())
         return {};
     QString out;
@@ -292,8 +296,8 @@ QString formatIcu(const QDateTime& dt, const QString& pattern) {
 // Reads "yyyy-MM-dd HH:mm" (and ":ss" when withSeconds) from the start of the text; whatever
 // follows is ignored. Fields have exactly their pattern's width and ASCII digits.
 std::optional<QDateTime> parseDateTimePrefix(const QString& text, bool withSeconds) {
-    const QString shape = withSeconds ? QStringLiteral("dddd-dd-dd dd:dd:dd")
-                                      : QStringLiteral("dddd-dd-dd dd:dd");
+    const QString shape =
+        withSeconds ? QStringLiteral("dddd-dd-dd dd:dd:dd") : QStringLiteral("dddd-dd-dd dd:dd");
     if (text.size() < shape.size())
         return std::nullopt;
     for (qsizetype i = 0; i < shape.size(); ++i) {
@@ -329,27 +333,36 @@ std::optional<qint64> dayCount(const QDateTime& date, const QDateTime& now) {
     return date.msecsTo(now) / kMsecsPerDay;
 }
 
-int localDay(const QDateTime& dt) { return dt.toLocalTime().date().day(); }
+int localDay(const QDateTime& dt) {
+    return dt.toLocalTime().date().day();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Regular expressions
 
-// JavaScript's \s, as the inside of a character class.
-QString jsWhiteSpace() {
+// The Unicode spaces "\s" stands for in strictRegExp (not only the ASCII ones), written as
+// the inside of a character class.
+QString unicodeWhiteSpace() {
     return QStringLiteral(
-    "\\t\\n\\x{0B}\\f\\r \\x{A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}"
-    "\\x{205F}\\x{3000}\\x{FEFF}");
+        "\\t\\n\\x{0B}\\f\\r \\x{A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}"
+        "\\x{205F}\\x{3000}\\x{FEFF}");
 }
 
 } // namespace
 
 // ---- money and quantities ----
 
-QString Utils::priceFormat(double value) { return formatGrouped(value, 2); }
+QString Utils::priceFormat(double value) {
+    return formatGrouped(value, 2);
+}
 
-QString Utils::priceFormatNoDecimals(double value) { return formatGrouped(value, 0); }
+QString Utils::priceFormatNoDecimals(double value) {
+    return formatGrouped(value, 0);
+}
 
-QString Utils::currencyFormat(double value) { return colonSign() + formatGrouped(value, 2); }
+QString Utils::currencyFormat(double value) {
+    return colonSign() + formatGrouped(value, 2);
+}
 
 std::optional<QString> Utils::getAmount(const QString& text, int digits) {
     const auto value = parseDecimal(text);
@@ -372,9 +385,10 @@ QString Utils::formatWithoutTrailingZero(double value) {
         return value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
     const double integerPart = std::trunc(value);
     if (std::fabs(value - integerPart) >= 1e-9) {
-        QString text = toStringAsPrecision15(value);
-        // The spec removes the first match of "\.?0+$". Only a fixed-form text with a "." is
-        // touched: an integer-looking text ("100000000000000") would otherwise lose real zeros.
+        QString text = fifteenSignificantDigits(value);
+        // Drop the trailing zeros, then a "." left bare. Only a fixed-form text with a "." is
+        // touched: an integer-looking text ("100000000000000") would otherwise lose real zeros,
+        // and the exponent form keeps all its digits.
         if (text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e'))) {
             qsizetype end = text.size();
             while (end > 0 && text.at(end - 1) == QLatin1Char('0'))
@@ -387,7 +401,7 @@ QString Utils::formatWithoutTrailingZero(double value) {
     }
     if (integerPart == 0)
         return QStringLiteral("0"); // also for -0.0 and tiny negatives
-    char buf[400]; // the largest double has 309 integer digits
+    char buf[400];                  // the largest double has 309 integer digits
     const auto res = std::to_chars(buf, buf + sizeof buf, integerPart, std::chars_format::fixed, 0);
     return QString::fromLatin1(buf, res.ptr - buf);
 }
@@ -395,14 +409,14 @@ QString Utils::formatWithoutTrailingZero(double value) {
 // ---- dates ----
 
 QString Utils::formatDateTime(const QDateTime& date, const QString& pattern) {
-    return formatIcu(date, pattern);
+    return formatPattern(date, pattern);
 }
 
 std::optional<QString> Utils::changeDateFormat(const QString& text, const QString& pattern) {
     const auto date = parseDateTimePrefix(text, true);
     if (!date)
         return std::nullopt;
-    return formatIcu(*date, pattern);
+    return formatPattern(*date, pattern);
 }
 
 std::optional<QString> Utils::getDateTime(const QString& text) {
@@ -413,17 +427,19 @@ std::optional<QString> Utils::getDateTime(const QString& text, const QDateTime& 
     const auto date = parseDateTimePrefix(text, false);
     if (!date)
         return std::nullopt;
-    const QString time = formatIcu(*date, QStringLiteral("HH:mm"));
+    const QString time = formatPattern(*date, QStringLiteral("HH:mm"));
     if (isToday(*date, now))
         return QStringLiteral("Hoy ") + time;
     if (isYesterday(*date, now))
         return QStringLiteral("Ayer ") + time;
     if (isTomorrow(*date, now))
         return QStringLiteral("Ma\u00F1ana ") + time;
-    return formatIcu(*date, QStringLiteral("dd/MM/yyyy HH:mm"));
+    return formatPattern(*date, QStringLiteral("dd/MM/yyyy HH:mm"));
 }
 
-bool Utils::isToday(const QDateTime& date) { return isToday(date, QDateTime::currentDateTime()); }
+bool Utils::isToday(const QDateTime& date) {
+    return isToday(date, QDateTime::currentDateTime());
+}
 
 bool Utils::isToday(const QDateTime& date, const QDateTime& now) {
     const auto days = dayCount(date, now);
@@ -448,10 +464,12 @@ bool Utils::isTomorrow(const QDateTime& date, const QDateTime& now) {
     return days && (*days == 0 || *days == 1) && localDay(date) - localDay(now) == 1;
 }
 
-QString Utils::getAuthorizationHash() { return getAuthorizationHash(QDateTime::currentDateTime()); }
+QString Utils::getAuthorizationHash() {
+    return getAuthorizationHash(QDateTime::currentDateTime());
+}
 
 QString Utils::getAuthorizationHash(const QDateTime& now) {
-    return formatIcu(now, QStringLiteral("yyyyMMdd-HHmmss")) + QLatin1Char('-') +
+    return formatPattern(now, QStringLiteral("yyyyMMdd-HHmmss")) + QLatin1Char('-') +
            QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
 }
 
@@ -478,19 +496,21 @@ bool Utils::isNotEmpty(const std::optional<QString>& text) {
     return text.has_value() && !text->trimmed().isEmpty();
 }
 
-bool Utils::isNumeric(const QString& text) { return parseDecimal(text).has_value(); }
+bool Utils::isNumeric(const QString& text) {
+    return parseDecimal(text).has_value();
+}
 
 std::optional<double> Utils::parseDecimal(const QString& text) {
-    static const QRegularExpression syntax(
-        QStringLiteral(R"(^([+-]?)((?:[0-9]++(?:\.[0-9]*+)?|\.[0-9]++))(?:[eE]([+-]?[0-9]++))?\z)"));
+    static const QRegularExpression syntax(QStringLiteral(
+        R"(^([+-]?)((?:[0-9]++(?:\.[0-9]*+)?|\.[0-9]++))(?:[eE]([+-]?[0-9]++))?\z)"));
     const QString trimmed = text.trimmed();
     const auto match = syntax.match(trimmed);
     if (!match.hasMatch())
         return std::nullopt;
     // from_chars takes no leading '+'.
-    const QByteArray latin = (match.captured(1) == QLatin1String("-") ? QByteArray("-")
-                                                                       : QByteArray()) +
-                             trimmed.mid(match.capturedStart(2)).toLatin1();
+    const QByteArray latin =
+        (match.captured(1) == QLatin1String("-") ? QByteArray("-") : QByteArray()) +
+        trimmed.mid(match.capturedStart(2)).toLatin1();
     double value = 0;
     const auto res = std::from_chars(latin.constData(), latin.constData() + latin.size(), value);
     if (res.ec == std::errc::result_out_of_range) {
@@ -499,14 +519,19 @@ std::optional<double> Utils::parseDecimal(const QString& text) {
         const qsizetype dot = mantissa.indexOf(QLatin1Char('.'));
         const QString intDigits = dot < 0 ? mantissa : mantissa.left(dot);
         const QString fracDigits = dot < 0 ? QString() : mantissa.mid(dot + 1);
+        const auto firstNonZero = [](const QString& digits) -> qsizetype {
+            for (qsizetype i = 0; i < digits.size(); ++i) {
+                if (digits.at(i) != QLatin1Char('0'))
+                    return i;
+            }
+            return -1;
+        };
         qint64 magnitude = 0; // position of the first non-zero digit, relative to the point
-        const qsizetype intNonZero = intDigits.indexOf(QRegularExpression(QStringLiteral("[1-9]")));
-        if (intNonZero >= 0) {
-            magnitude = intDigits.size() - intNonZero;
+        if (const qsizetype i = firstNonZero(intDigits); i >= 0) {
+            magnitude = intDigits.size() - i;
         } else {
-            const qsizetype fracNonZero =
-                fracDigits.indexOf(QRegularExpression(QStringLiteral("[1-9]")));
-            magnitude = fracNonZero < 0 ? 0 : -fracNonZero;
+            const qsizetype f = firstNonZero(fracDigits);
+            magnitude = f < 0 ? 0 : -f;
         }
         const QString expText = match.captured(3);
         qint64 exponent = 0;
@@ -514,7 +539,8 @@ std::optional<double> Utils::parseDecimal(const QString& text) {
             bool ok = false;
             exponent = expText.toLongLong(&ok);
             if (!ok) // more digits than fit: only the sign matters
-                exponent = expText.startsWith(QLatin1Char('-')) ? -100000 : 100000;
+                exponent = expText.startsWith(QLatin1Char('-')) ? -1 : 1;
+            exponent = std::clamp<qint64>(exponent, -1000000000000, 1000000000000);
         }
         if (magnitude + exponent > 0)
             return std::nullopt; // beyond the double range
@@ -529,26 +555,27 @@ std::optional<double> Utils::parseDecimal(const QString& text) {
 // ---- validators ----
 
 bool Utils::isEmail(const QString& text) {
-    static const QRegularExpression re = dartRegExp(QStringLiteral(
+    static const QRegularExpression re = strictRegExp(QStringLiteral(
         R"re(^(([^<>()[\]\\.,;:\s@\"]+(\.[^<>()[\]\\.,;:\s@\"]+)*)|(\".+\"))@((\[[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3}\])|(([a-zA-Z\-0-9]+\.)+[a-zA-Z]{2,}))$)re"));
     return re.match(text).hasMatch();
 }
 
 bool Utils::isPhoneNumber(const QString& text) {
-    static const QRegularExpression re = dartRegExp(QStringLiteral(R"re(^[2-9]\d{7}$)re"));
+    static const QRegularExpression re = strictRegExp(QStringLiteral(R"re(^[2-9]\d{7}$)re"));
     return re.match(text).hasMatch();
 }
 
-bool Utils::isValidId(const QString& text) { return text.size() >= 8; }
+bool Utils::isValidId(const QString& text) {
+    return text.size() >= 8;
+}
 
 bool Utils::isValidUrl(const QString& text) {
-    static const QRegularExpression re = dartRegExp(QStringLiteral(
+    static const QRegularExpression re = strictRegExp(QStringLiteral(
         R"re((http|https)://[\w-]+(\.[\w-]+)+([\w.,@?^=%&amp;:/~+#-]*[\w@?^=%&amp;/~+#-])?)re"));
     return !text.isEmpty() && re.match(text).hasMatch();
 }
 
-QRegularExpression Utils::dartRegExp(const QString& pattern) {
-    if (qEnvironmentVariableIsSet("MUTANT")) return QRegularExpression(pattern);
+QRegularExpression Utils::strictRegExp(const QString& pattern) {
     QString out;
     out.reserve(pattern.size() + 16);
     bool inClass = false;
@@ -559,9 +586,10 @@ QRegularExpression Utils::dartRegExp(const QString& pattern) {
         if (c == QLatin1Char('\\') && i + 1 < size) {
             const QChar next = pattern.at(i + 1);
             if (next == QLatin1Char('s'))
-                out.append(inClass ? jsWhiteSpace() : QLatin1Char('[') + jsWhiteSpace() + QLatin1Char(']'));
+                out.append(inClass ? unicodeWhiteSpace()
+                                   : QLatin1Char('[') + unicodeWhiteSpace() + QLatin1Char(']'));
             else if (next == QLatin1Char('S') && !inClass)
-                out.append(QStringLiteral("[^") + jsWhiteSpace() + QLatin1Char(']'));
+                out.append(QStringLiteral("[^") + unicodeWhiteSpace() + QLatin1Char(']'));
             else
                 out.append(c).append(next);
             ++i;

@@ -6,7 +6,7 @@
 #include <QString>
 #include <optional>
 
-// Stateless formatting and validation helpers every screen uses (spec Part 1.4).
+// Stateless formatting and validation helpers every screen uses.
 //
 // Numbers are always written with the "en" conventions ("," groups thousands, "." is the
 // decimal mark), whatever the process locale. Rounding: a value is rounded from the shortest
@@ -15,13 +15,14 @@
 // -2.5 -> "-3". A value that rounds to zero carries no sign ("0.00", never "-0.00").
 // NaN is written "NaN" and infinities "∞" / "-∞"; huge values are written in full.
 //
-// Date patterns follow the ICU / intl DateFormat syntax the spec uses ("yyyy-MM-dd HH:mm:ss",
-// "dd/MM/yyyy h:mm a", ...) with English names: y M L d D E c a h H k K m s S G Q, z/v (zone
-// abbreviation), Z (offset "+hhmm"); text between single quotes is literal, '' is a quote;
-// any other character is literal. 'a' gives "AM"/"PM", 'h' is the 12-hour clock.
+// Date patterns are runs of field letters ("yyyy-MM-dd HH:mm:ss", "dd/MM/yyyy h:mm a", ...),
+// written with English names: y M L d D E c a h H k K m s S G Q, z/v (zone abbreviation),
+// Z (offset "+hhmm"); the run length picks the width or name form. Text between single
+// quotes is literal, '' is a quote; any other character is literal. 'a' gives "AM"/"PM",
+// 'h' is the 12-hour clock.
 //
-// Operations the spec says can fail return std::optional<QString>: nothing on failure, so a
-// caller can never crash on bad input. No operation throws, crashes or hangs on any input.
+// Operations that can fail on bad input return std::optional<QString>: nothing on failure,
+// so a caller can never crash on bad input. No operation throws, crashes or hangs on any input.
 // Every operation that depends on the current time has an overload taking `now`, for tests.
 class Utils {
 public:
@@ -40,17 +41,17 @@ public:
     // Like getAmount without the currency sign ("1234.5", 3 -> "1,234.500").
     static std::optional<QString> getQuantity(const QString& text, int digits);
 
-    // The number extension of the spec (DoubleFormattingExtension): a value with a fractional
-    // part of at least 1e-9 is written with 15 significant digits and its trailing zeros
-    // (and a "." left bare) removed (2.5 -> "2.5", 10.25 -> "10.25"); otherwise the integer
-    // part (3.0 -> "3", 2.0000000001 -> "2"). Values below 1e-6 or from 1e15 up that have a
-    // fraction use the exponent form "1.23400000000000e-7", as the original does. NaN gives
-    // "NaN", infinities "Infinity" / "-Infinity".
+    // Compact text for a number shown to the user: a value with a fractional part of at least
+    // 1e-9 is written with 15 significant digits and its trailing zeros (and a "." left bare)
+    // removed (2.5 -> "2.5", 10.25 -> "10.25"); otherwise the integer part (3.0 -> "3",
+    // 2.0000000001 -> "2"). Values below 1e-6 or from 1e15 up that have a fraction use the
+    // exponent form with all 15 digits kept ("1.23400000000000e-7"). NaN gives "NaN",
+    // infinities "Infinity" / "-Infinity".
     static QString formatWithoutTrailingZero(double value);
 
     // ---- dates (local time) ----
 
-    // The date written with the (ICU-style) pattern; the empty text for an invalid date.
+    // The date written with the pattern (see above); the empty text for an invalid date.
     static QString formatDateTime(const QDateTime& date,
                                   const QString& pattern = QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     // Reads the text as "yyyy-MM-dd HH:mm:ss" and writes it with the pattern. Nothing when the
@@ -63,10 +64,10 @@ public:
     static std::optional<QString> getDateTime(const QString& text);
     static std::optional<QString> getDateTime(const QString& text, const QDateTime& now);
 
-    // Day tests of the spec, with its day-of-month quirks kept on purpose: the day count is the
-    // whole days of (now - date) truncated toward zero, and only day-of-month numbers are
-    // compared (so month boundaries are not recognised, and more than 24 h ahead is never
-    // "tomorrow"). An invalid date or now gives false.
+    // Day tests, with their day-of-month quirks kept on purpose: the day count is the whole
+    // days of (now - date) truncated toward zero, and only day-of-month numbers are compared
+    // (so month boundaries are not recognised, and more than 24 h ahead is never "tomorrow").
+    // An invalid date or now gives false.
     static bool isToday(const QDateTime& date);
     static bool isToday(const QDateTime& date, const QDateTime& now);
     static bool isYesterday(const QDateTime& date);
@@ -102,7 +103,7 @@ public:
     // The value isNumeric accepts, or nothing.
     static std::optional<double> parseDecimal(const QString& text);
 
-    // ---- validators (the spec's exact expressions, with JavaScript/Dart semantics) ----
+    // ---- validators (fixed expressions, compiled with strictRegExp) ----
 
     // The whole text is an e-mail address (local part, "@", dotted domain or [IPv4]).
     static bool isEmail(const QString& text);
@@ -113,9 +114,12 @@ public:
     // Not empty and contains, anywhere, an http(s) URL whose host has at least one dot.
     static bool isValidUrl(const QString& text);
 
-    // Compiles a regular expression written for Dart/JavaScript so it behaves the same under
-    // QRegularExpression (PCRE2): "$" outside a class matches only at the very end (PCRE also
-    // matches before a final "\n"), "." outside a class excludes \n \r U+2028 U+2029, and "\s"
-    // is JavaScript's Unicode white space. "\d", "\w", "\b" are ASCII in both already.
-    static QRegularExpression dartRegExp(const QString& pattern);
+    // Compiles a regular expression with the strict reading every validator and input filter
+    // relies on: "$" outside a class matches only at the very end of the text, never before a
+    // final "\n" (so "12\n" is not a valid amount); "." outside a class does not match the
+    // line terminators \n \r U+2028 U+2029; "\s" covers the Unicode spaces, not only ASCII
+    // ones (\t \n \v \f \r, space, U+00A0, U+1680, U+2000-U+200A, U+2028, U+2029, U+202F,
+    // U+205F, U+3000, U+FEFF), and "\S" outside a class is its complement. "\d", "\w" and "\b"
+    // stay ASCII-only. Everything else is passed to QRegularExpression unchanged.
+    static QRegularExpression strictRegExp(const QString& pattern);
 };
