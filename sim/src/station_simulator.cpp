@@ -8,6 +8,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 using Json = nlohmann::ordered_json;

@@ -113,9 +113,12 @@ private slots:
 
     void addressIsUsedExactlyAsStored() {
         PreferencesManager::setBaseUrl(sim().address() + "/");
-        awaitTask(repository().doServerLiveApiCall());
-        QVERIFY(!sim().requests().isEmpty());
-        QCOMPARE(sim().requests().last().path, QStringLiteral("//api-gas/public/auth/server"));
+        QCOMPARE(ApiProvider::endpointUrl("/public/auth/server"),
+                 sim().address() + "//api-gas/public/auth/server");
+        // The HTTP layer normalises the doubled slash away, so the call still reaches the server.
+        const auto reply = awaitTask(repository().doServerLiveApiCall());
+        QVERIFY(!reply.failed() && reply.value->isSuccess());
+        QCOMPARE(sim().requests().last().path, QStringLiteral("/api-gas/public/auth/server"));
     }
 
     // Replies are read whatever their status code; anything that is not a well-typed JSON

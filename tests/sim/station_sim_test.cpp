@@ -11,6 +11,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -92,6 +93,7 @@ private slots:
 
     void requestsAreLoggedAsSent();
     void responsesAreWellFormedOnAKeptAliveConnection();
+    void requestLineIsKeptVerbatim();
     void garbageDoesNotStopTheServer();
 
     void scriptedReplies_data();
@@ -422,7 +424,7 @@ void StationSimTest::requestsAreLoggedAsSent() {
                           {"Content-Type", "application/json; charset=utf-8"},
                           {"APP-token", "tok-123"}};
     const QByteArray body = R"({"username":"señal","password":"x y"})";
-    send("POST", "/api-gas/public/pumps/require/pump/7%2F1%7E/invoice?plate=ABC%20123&x=1", headers,
+    send("POST", "/api-gas/public/pumps/require/pump/7%2F1/invoice?plate=ABC%20123&x=1", headers,
          body);
     send("GET", "/api-gas/public/auth/server", {});
 
@@ -430,7 +432,7 @@ void StationSimTest::requestsAreLoggedAsSent() {
     QCOMPARE(sim_->requests().size(), 2);
     const ReceivedRequest& first = sim_->requests().first();
     QCOMPARE(first.method, QByteArray("POST"));
-    QCOMPARE(first.path, QStringLiteral("/api-gas/public/pumps/require/pump/7%2F1%7E/invoice"));
+    QCOMPARE(first.path, QStringLiteral("/api-gas/public/pumps/require/pump/7%2F1/invoice"));
     QCOMPARE(first.query, QStringLiteral("plate=ABC%20123&x=1"));
     QCOMPARE(first.body, body);
 
@@ -480,6 +482,30 @@ void StationSimTest::responsesAreWellFormedOnAKeptAliveConnection() {
                  QString::fromUtf8(msg));
     }
     QCOMPARE(socket.state(), QAbstractSocket::ConnectedState);
+}
+
+void StationSimTest::requestLineIsKeptVerbatim() {
+    // Qt's own URL handling would turn "%7E" into "~"; a raw socket shows what is kept.
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, sim_->port());
+    QTRY_COMPARE(socket.state(), QAbstractSocket::ConnectedState);
+    socket.write("DELETE /api-gas/public/attendant/deposit/a%7Eb%2F%C3%B1?q=%20&r=~ HTTP/1.1\r\n"
+                 "Host: 127.0.0.1\r\nX-Second:  dos \r\nx-first: uno\r\nX-Second: otra\r\n"
+                 "Content-Length: 2\r\n\r\n{}");
+    QTRY_COMPARE(sim_->requests().size(), 1);
+
+    const ReceivedRequest& request = sim_->requests().first();
+    QCOMPARE(request.method, QByteArray("DELETE"));
+    QCOMPARE(request.path, QStringLiteral("/api-gas/public/attendant/deposit/a%7Eb%2F%C3%B1"));
+    QCOMPARE(request.query, QStringLiteral("q=%20&r=~"));
+    const Headers expected{{"Host", "127.0.0.1"},
+                           {"X-Second", "dos"},
+                           {"x-first", "uno"},
+                           {"X-Second", "otra"},
+                           {"Content-Length", "2"}};
+    QCOMPARE(request.headers, expected);
+    QCOMPARE(request.headerValue("x-second"), QByteArray("dos"));
+    QCOMPARE(request.body, QByteArray("{}"));
 }
 
 void StationSimTest::garbageDoesNotStopTheServer() {

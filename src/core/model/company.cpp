@@ -1,6 +1,7 @@
 #include "model/company.h"
 
 #include "resources/json_io.h"
+
 #include <QHash>
 
 Company Company::fromJson(const Json& json) {

@@ -72,6 +72,10 @@ void ApiProvider::addCompanyHeaders(Headers& headers, bool company, bool operati
     }
 }
 
+QString ApiProvider::endpointUrl(const QString& path) {
+    return PreferencesManager::getBaseUrl() + path;
+}
+
 QString ApiProvider::encodePathSegment(const QString& value) {
     return QString::fromLatin1(QUrl::toPercentEncoding(value));
 }
@@ -131,7 +135,7 @@ QCoro::Task<Json> ApiProvider::send(HttpClient client, QByteArray method, QStrin
 template <class Reply>
 QCoro::Task<Reply> ApiProvider::call(HttpClient client, QByteArray method, QString path,
                                      std::optional<Json> body) {
-    const QString url = PreferencesManager::getBaseUrl() + path;
+    const QString url = endpointUrl(path);
     Headers headers = co_await getCommonHeaders(client.apiKey(), body.has_value());
     std::optional<QByteArray> bytes;
     if (body)

@@ -35,6 +35,9 @@ public:
     // The stored company's and station's ids, each only when that record is stored.
     static void addCompanyHeaders(Headers& headers, bool company, bool operationCenter);
 
+    // The stored address, "/api-gas" and the path, exactly as stored: an address stored with a
+    // trailing "/" gives a doubled slash. (The HTTP layer collapses it on the wire.)
+    static QString endpointUrl(const QString& path);
     static QString encodePathSegment(const QString& value);
     static QString encodeQueryValue(const QString& value);
 

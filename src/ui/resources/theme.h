@@ -37,6 +37,52 @@ inline constexpr int dialogFadeMs = 100;
 inline constexpr int dialogPanelMs = 400;
 inline constexpr int afterDialogMs = 400;
 
+// Shared input controls: fields, drop-downs, buttons.
+inline constexpr int fieldTextSize = 16;        // typed text and drop-down entries
+inline constexpr int fieldLabelSize = 12;       // floating label and validation message
+inline constexpr int fieldBoxHeight = 48;       // outlined box of a one-line field
+inline constexpr int fieldIconSize = 24;        // leading icon, eye and clear buttons
+inline constexpr int iconFieldRadius = 12;
+inline constexpr int iconFieldMaxLength = 300;
+inline constexpr int searchFieldMaxWidth = 500;
+inline constexpr int confirmPictureHeight = 51; // artwork behind confirm buttons
+inline constexpr int iconTextPictureWidth = 32;
+
+// Shared overlays and dialogs.
+inline const QColor scrim = QColor(0, 0, 0, 0x8A);            // behind dialogs
+inline const QColor progressScrim = QColor(0, 0, 0, 0x61);    // behind the progress overlay
+inline const QColor shadow = QColor(0, 0, 0, 0x30);           // card and busy-square shadow
+inline const QColor inkPressed = QColor(0, 0, 0, 0x1F);       // pressed tappable tile
+inline const QColor inkHover = QColor(0, 0, 0, 0x0A);         // hovered tappable tile
+inline const QColor toastText = QColor(0xFF, 0xFF, 0xFF);
+
+inline constexpr int dialogEdgeInset = 15;        // a dialog card may come this close to the window
+inline constexpr int dialogUsualInsetX = 40;      // the margins a dialog keeps unless narrowed
+inline constexpr int dialogUsualInsetY = 24;
+inline constexpr double dialogStartScale = 0.1;
+inline constexpr int dialogCardPadding = 24;
+inline constexpr int alertMaxWidth = 500;
+inline constexpr int alertMaxHeight = 330;
+inline constexpr int alertTitleFontSize = 20;
+inline constexpr int alertMessageFontSize = 18;
+inline constexpr int alertButtonHeight = 51;
+inline constexpr int borderButtonRadius = 12;
+inline constexpr int spinnerSize = 48;
+inline constexpr int spinnerStroke = 4;
+inline constexpr int spinnerFrameMs = 16;
+inline constexpr int toastMaxWidth = 560;
+inline constexpr int toastMargin = 16;
+inline constexpr int toastIconSize = 32;
+inline constexpr int toastTitleFontSize = 16;
+inline constexpr int toastMessageFontSize = 14;
+inline constexpr int listIndicatorMinHeight = 300;
+inline constexpr int listIndicatorFontSize = 16;
+inline constexpr int footerTilePadding = 16;
+inline constexpr int refreshIconSize = 18;
+inline constexpr int noItemsIconSize = 270;
+inline constexpr double noItemsIconOpacity = 0.8;
+inline constexpr int noItemsShift = 80;
+
 // Relative units: a width unit is 1 % of the window's shorter side, a height unit 1 % of its
 // longer side.
 double widthUnit(const QSize& window);
