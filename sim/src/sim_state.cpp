@@ -16,9 +16,12 @@ struct SimState::Data {
     std::vector<Json> companies;
     std::vector<Json> operationCenters;
     std::vector<User> users;
+    std::vector<Json> printers;
 };
 
 namespace {
+
+constexpr std::array<std::string_view, 2> kPrinterKeys{"printerName", "printerDescription"};
 
 // Thrown while reading a seed file; load() turns it into errorString().
 struct SeedProblem {
@@ -163,6 +166,9 @@ bool SimState::load(const QString& path) {
         data->companies = shapeAll(array(seed, "companies"), record_keys::company, "companies");
         data->operationCenters = shapeAll(array(seed, "operationCenters"),
                                           record_keys::operationCenter, "operationCenters");
+        // Optional: a station without printers lists none.
+        if (seed.contains("printers"))
+            data->printers = shapeAll(array(seed, "printers"), kPrinterKeys, "printers");
         const Json& users = array(seed, "users");
         for (std::size_t i = 0; i < users.size(); ++i)
             data->users.push_back(readUser(users[i], QStringLiteral("users[%1]").arg(i)));
@@ -240,4 +246,11 @@ Json SimState::operationCentersFor(const User& user) const {
             centers.push_back(center);
     }
     return centers;
+}
+
+Json SimState::printers() const {
+    Json printers = Json::array();
+    for (const Json& printer : d_->printers)
+        printers.push_back(printer);
+    return printers;
 }

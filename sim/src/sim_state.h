@@ -40,6 +40,10 @@ public:
     nlohmann::ordered_json companiesFor(const User& user) const;
     nlohmann::ordered_json operationCentersFor(const User& user) const;
 
+    // The printers the station prints on, in seed order (a JSON array; empty when the seed
+    // names none).
+    nlohmann::ordered_json printers() const;
+
 private:
     struct Data;
     std::unique_ptr<Data> d_;

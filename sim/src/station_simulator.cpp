@@ -164,6 +164,7 @@ const QList<StationSimulator::Route>& StationSimulator::routes() {
     static const QList<Route> table{
         {"GET", QStringLiteral("/public/auth/server"), &StationSimulator::serverCheck},
         {"POST", QStringLiteral("/public/auth/login"), &StationSimulator::login},
+        {"GET", QStringLiteral("/public/print/list"), &StationSimulator::printerList},
     };
     return table;
 }
@@ -335,5 +336,14 @@ ScriptedReply StationSimulator::login(const ReceivedRequest& request,
     reply["businessGroup"] = state_.businessGroupsFor(*user);
     reply["companies"] = state_.companiesFor(*user);
     reply["operationCenter"] = state_.operationCentersFor(*user);
+    return ScriptedReply::json(encode(reply));
+}
+
+ScriptedReply StationSimulator::printerList(const ReceivedRequest& /*request*/,
+                                            const QStringList& /*params*/) {
+    Json reply = Json::object();
+    reply["status"] = "SUCCESS";
+    reply["msg"] = "Impresoras disponibles";
+    reply["printers"] = state_.printers();
     return ScriptedReply::json(encode(reply));
 }

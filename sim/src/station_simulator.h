@@ -71,6 +71,7 @@ private:
     // Endpoints.
     ScriptedReply serverCheck(const ReceivedRequest& request, const QStringList& params);
     ScriptedReply login(const ReceivedRequest& request, const QStringList& params);
+    ScriptedReply printerList(const ReceivedRequest& request, const QStringList& params);
 
     SimState state_;
     QString lastError_;

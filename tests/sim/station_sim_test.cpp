@@ -90,6 +90,7 @@ private slots:
     void loginRefusals_data();
     void loginRefusals();
     void loginRecordsHaveTheTerminalsKeysInOrder();
+    void printerListServesTheSeedsPrinters();
 
     void requestsAreLoggedAsSent();
     void responsesAreWellFormedOnAKeptAliveConnection();
@@ -416,6 +417,28 @@ void StationSimTest::loginRecordsHaveTheTerminalsKeysInOrder() {
     QCOMPARE(forecourtModes, (QStringList{"1", "2"}));
 }
 
+void StationSimTest::printerListServesTheSeedsPrinters() {
+    const HttpResult reply = sendWithKey("GET", "/public/print/list");
+    QCOMPARE(reply.status, 200);
+    const Json object = Json::parse(reply.body.toStdString());
+    QCOMPARE(object.at("status"), Json("SUCCESS"));
+    QVERIFY(object.at("msg").is_string());
+    const Json& printers = object.at("printers");
+    QVERIFY(printers.is_array());
+    QStringList names;
+    for (const Json& printer : printers) {
+        QCOMPARE(keysOf(printer), (std::vector<std::string>{"printerName", "printerDescription"}));
+        QVERIFY(printer.at("printerDescription").is_string());
+        names << QString::fromStdString(printer.at("printerName").get<std::string>());
+    }
+    QCOMPARE(names, (QStringList{"Recibos Caja 1", "Cupones Pista", "Oficina Láser"}));
+
+    // Like every endpoint, it answers only to the installation's key.
+    const HttpResult refused = send("GET", "/api-gas/public/print/list", {});
+    QCOMPARE(refused.status, 401);
+    QVERIFY(!refused.json().contains("printers"));
+}
+
 void StationSimTest::requestsAreLoggedAsSent() {
     QSignalSpy received(sim_.get(), &StationSimulator::requestReceived);
     const Headers headers{{"API-key", sim_->apiKey().toUtf8()},
@@ -703,6 +726,14 @@ void StationSimTest::seedProblemsAreReported_data() {
                   R"("id_operation_center":"30","id_company":"5")")
         << "id_company";
     QTest::newRow("no users list") << broken(R"("users")", R"("usuarios")") << "users";
+    QTest::newRow("printers listed")
+        << broken(R"("users":[)",
+                  R"("printers":[{"printerName":"P1","printerDescription":null}],"users":[)")
+        << QString();
+    QTest::newRow("printer name as a number")
+        << broken(R"("users":[)", R"("printers":[{"printerName":1}],"users":[)") << "printerName";
+    QTest::newRow("printers not a list")
+        << broken(R"("users":[)", R"("printers":{"printerName":"P1"},"users":[)") << "printers";
 }
 
 void StationSimTest::seedProblemsAreReported() {

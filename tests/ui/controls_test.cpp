@@ -14,6 +14,7 @@
 #include "resources/search_text_field.h"
 #include "resources/text_field.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -629,8 +630,11 @@ void ControlsTest::searchReportsOnceAboutASecondAfterTheLastKey() {
     QCOMPARE(search->lineEdit()->placeholderText(), QStringLiteral("Buscar..."));
     QVERIFY(search->maximumWidth() <= 500);
 
-    QTest::keyClicks(search->lineEdit(), QStringLiteral("abc"), Qt::NoModifier, 60);
-    clock.start();
+    for (const Qt::Key key : {Qt::Key_A, Qt::Key_B, Qt::Key_C}) {
+        QTest::qWait(60);
+        QTest::keyClick(search->lineEdit(), key);
+        clock.start();
+    }
     QTRY_VERIFY_WITH_TIMEOUT(!searched.isEmpty(), 2000);
     QCOMPARE(searched, QStringList{QStringLiteral("abc")});
     QVERIFY2(reportedAt >= 950 && reportedAt < 1600, qPrintable(QString::number(reportedAt)));
@@ -746,9 +750,9 @@ void ControlsTest::dropdownMatchesChosenRecordById() {
     QCOMPARE(menu->chosen<Company>().has_value(), expectedIndex >= 0);
     if (expectedIndex >= 0)
         QCOMPARE(companyName(*menu->chosen<Company>()), QStringLiteral("Beta"));
-    // The caption floats once something is chosen; otherwise it is the placeholder.
-    QCOMPARE(menu->comboBox()->placeholderText(),
-             expectedIndex >= 0 ? QString() : QStringLiteral("Compañía"));
+    // The caption floats over a chosen entry; otherwise it is the placeholder.
+    QCOMPARE(menu->findChild<FieldFrame*>()->isLabelFloating(), expectedIndex >= 0);
+    QCOMPARE(menu->comboBox()->placeholderText(), QStringLiteral("Compañía"));
 }
 
 void ControlsTest::dropdownValidatesAndReportsUserChoice() {
@@ -774,6 +778,18 @@ void ControlsTest::dropdownValidatesAndReportsUserChoice() {
     QCOMPARE(menu->chosen<Company>()->idCompany, std::optional<QString>(QStringLiteral("2")));
     QVERIFY(!menu->validate());
     QCOMPARE(shownMessage(menu), QString());
+
+    // A click anywhere in the box opens the list; a click on an entry chooses it.
+    auto* frame = menu->findChild<FieldFrame*>();
+    QTest::mouseClick(frame, Qt::LeftButton, {}, QPoint(frame->width() - 10, frame->height() / 2));
+    QAbstractItemView* list = menu->comboBox()->view();
+    QTRY_VERIFY_WITH_TIMEOUT(list->isVisible(), 1000);
+    const QRect alfa = list->visualRect(list->model()->index(0, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, alfa.center());
+    QTRY_VERIFY_WITH_TIMEOUT(!list->isVisible(), 1000);
+    QCOMPARE(menu->comboBox()->currentText(), QStringLiteral("Alfa"));
+    QCOMPARE(picked.size(), 2);
+    QCOMPARE(picked.last().idCompany, std::optional<QString>(QStringLiteral("1")));
 }
 
 void ControlsTest::couponsRowIsTappable() {

@@ -21,6 +21,8 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTest>
 #include <QVBoxLayout>
@@ -110,6 +112,7 @@ private slots:
     void alertDialogClosedOtherwise_data();
     void alertDialogClosedOtherwise();
     void alertDialogLooksRight();
+    void alertDialogLongMessageScrolls();
 
     // ---- dialog shell ----
     void dialogCoversWindowAndScalesIn();
@@ -281,7 +284,9 @@ void OverlaysTest::alertDialogLooksRight() {
     QCOMPARE(card.center(), dialog->rect().center());
     auto* message = dialog->findChild<QLabel*>("alertMessage");
     QVERIFY(message->isVisible());
-    QVERIFY(message->geometry().bottom() < dialog->findChild<QWidget*>("cancelButton")->y());
+    auto* cancelButton = dialog->findChild<QWidget*>("cancelButton");
+    QVERIFY(message->mapTo(dialog, message->rect().bottomLeft()).y() <
+            cancelButton->mapTo(dialog, QPoint(0, 0)).y());
 
     const QColor dimmed = shot.pixelColor(10, 10);
     QVERIFY(dimmed.red() < Theme::brand.red() * 0.6 && dimmed.red() > 20);
@@ -293,6 +298,31 @@ void OverlaysTest::alertDialogLooksRight() {
     QCOMPARE(green, Theme::confirm);
 }
 
+// A message longer than the card allows scrolls; the card keeps its bounds and its button.
+void OverlaysTest::alertDialogLongMessageScrolls() {
+    AmberWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QString message =
+        QStringLiteral("El documento no pudo enviarse a Hacienda y quedó pendiente. ").repeated(12);
+    QPointer<DialogShell> dialog = showDialogWithInsets(
+        &window, false,
+        new CustomAlertDialog(QStringLiteral("Documento pendiente"), message, QString(), true));
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+
+    const QRect card = dialog->card()->geometry();
+    QCOMPARE(card.width(), Theme::alertMaxWidth);
+    QCOMPARE(card.height(), Theme::alertMaxHeight);
+    auto* accept = dialog->findChild<QPushButton*>("acceptButton");
+    const QRect acceptRect(accept->mapTo(dialog, QPoint(0, 0)), accept->size());
+    QVERIFY(card.contains(acceptRect));
+    QCOMPARE(accept->height(), Theme::alertButtonHeight);
+    auto* area = dialog->findChild<QScrollArea*>("alertMessageArea");
+    QVERIFY(area->verticalScrollBar()->isVisible());
+    QVERIFY(area->verticalScrollBar()->maximum() > 0);
+    dialog->dismiss();
+}
+
 // ---- dialog shell ----
 
 void OverlaysTest::dialogCoversWindowAndScalesIn() {
@@ -301,11 +331,18 @@ void OverlaysTest::dialogCoversWindowAndScalesIn() {
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto* shell = new DialogShell;
+    shell->card()->setMinimumSize(400, 200);
     auto* content = new QVBoxLayout(shell->card());
-    content->addWidget(new QLabel(QStringLiteral("Contenido")));
+    content->addWidget(new QLabel(QStringLiteral("Contenido")), 0, Qt::AlignLeft | Qt::AlignTop);
     QPointer<DialogShell> dialog = showDialogWithInsets(&window, false, shell);
     QCOMPARE(dialog->cardScale(), Theme::dialogStartScale);
     QCOMPARE(dialog->cardOpacity(), 1.0); // opaque from the start
+    // The first frame shows the card at a tenth of its size, white, around its centre.
+    const QImage start = dialog->grab().toImage();
+    start.save("/tmp/start.png");
+    const QRect card = dialog->card()->geometry();
+    QCOMPARE(start.pixelColor(card.center()), Theme::white);
+    QVERIFY(start.pixelColor(card.topLeft() + QPoint(4, 4)) != Theme::white);
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
 
     QCOMPARE(dialog->geometry(), window.geometry());
@@ -365,6 +402,8 @@ void OverlaysTest::dialogBusyShowsSquareThenRestores() {
     QCOMPARE(dialog->panelGeometry().center(), card.center());
     QCOMPARE(spinner->geometry().center(), card.center());
     const QImage busy = dialog->grab().toImage();
+    if (qEnvironmentVariableIsSet("VARKO_SAVE_GRABS"))
+        busy.save(QDir::temp().filePath(QStringLiteral("dialog_busy.png")));
     QCOMPARE(busy.pixelColor(card.center() - QPoint(0, side / 2 - 4)), Theme::white);
     QVERIFY(busy.pixelColor(card.topLeft() + QPoint(8, 8)).alpha() < 255); // scrim, no card
     // Neither a click where the button was, nor a tap outside, nor Escape acts while busy.

@@ -134,9 +134,11 @@ QCoro::Task<Json> ApiProvider::send(HttpClient client, QByteArray method, QStrin
 
 template <class Reply>
 QCoro::Task<Reply> ApiProvider::call(HttpClient client, QByteArray method, QString path,
-                                     std::optional<Json> body) {
+                                     std::optional<Json> body, Headers extra) {
     const QString url = endpointUrl(path);
     Headers headers = co_await getCommonHeaders(client.apiKey(), body.has_value());
+    for (const auto& [name, value] : extra)
+        addHeaderIfAbsent(headers, name, value);
     std::optional<QByteArray> bytes;
     if (body)
         bytes = JsonIo::dump(*body).toUtf8();
@@ -159,4 +161,13 @@ QCoro::Task<LoginResponse> ApiProvider::doLoginApiCall(QString username, QString
 QCoro::Task<PrintersResponse> ApiProvider::doPrintersApiCall() {
     return call<PrintersResponse>(client_, "GET", QStringLiteral("/public/print/list"),
                                   std::nullopt);
+}
+
+QCoro::Task<PumpMonitorResponse> ApiProvider::doPumpMonitorApiCall() {
+    // A coroutine, so an unreadable stored record fails the call like any other failure.
+    const HttpClient client = client_;
+    Headers extra;
+    addCompanyHeaders(extra, true, true);
+    co_return co_await call<PumpMonitorResponse>(
+        client, "GET", QStringLiteral("/public/pumps/monitor"), std::nullopt, std::move(extra));
 }

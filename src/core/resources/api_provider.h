@@ -3,6 +3,7 @@
 #include "model/response/base_response.h"
 #include "model/response/login_response.h"
 #include "model/response/printers_response.h"
+#include "model/response/pump_monitor_response.h"
 #include "resources/http_client.h"
 
 #include <QByteArray>
@@ -26,6 +27,7 @@ public:
     QCoro::Task<BaseResponse> doServerLiveApiCall();
     QCoro::Task<LoginResponse> doLoginApiCall(QString username, QString password);
     QCoro::Task<PrintersResponse> doPrintersApiCall();
+    QCoro::Task<PumpMonitorResponse> doPumpMonitorApiCall();
 
     // The common headers, in order: API-key, APP-origen, APP-version, Content-Type (with
     // "; charset=utf-8" when the call carries a body) and APP-token when one is stored.
@@ -57,7 +59,8 @@ private:
     // reply decoded into Reply. Static, so it never touches a provider dropped mid-call.
     template <class Reply>
     static QCoro::Task<Reply> call(HttpClient client, QByteArray method, QString path,
-                                   std::optional<nlohmann::ordered_json> body);
+                                   std::optional<nlohmann::ordered_json> body,
+                                   Headers extra = {});
 
     HttpClient client_;
 };

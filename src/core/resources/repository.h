@@ -12,6 +12,9 @@ public:
         return provider_.doLoginApiCall(std::move(username), std::move(password));
     }
     QCoro::Task<PrintersResponse> doPrintersApiCall() { return provider_.doPrintersApiCall(); }
+    QCoro::Task<PumpMonitorResponse> doPumpMonitorApiCall() {
+        return provider_.doPumpMonitorApiCall();
+    }
 
 private:
     ApiProvider provider_;

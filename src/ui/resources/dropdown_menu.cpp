@@ -1,16 +1,19 @@
 #include "resources/dropdown_menu.h"
 
 #include "resources/field_frame.h"
+#include "resources/flat_combo_box.h"
 
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QVBoxLayout>
 
 DropdownMenu::DropdownMenu(const DropdownOptions& options, QWidget* parent)
-    : QWidget(parent), frame_(new FieldFrame(this)), combo_(new QComboBox(frame_)),
-      errorLabel_(new QLabel(this)), caption_(options.caption), message_(options.message) {
+    : QWidget(parent), frame_(new FieldFrame(this)), combo_(new FlatComboBox(frame_)),
+      arrow_(new QLabel(frame_)), errorLabel_(new QLabel(this)), caption_(options.caption), message_(options.message) {
     setObjectName(QStringLiteral("dropdownMenu"));
     setAccessibleName(caption_);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -24,22 +27,19 @@ DropdownMenu::DropdownMenu(const DropdownOptions& options, QWidget* parent)
     frame_->setRadius(options.radius);
     frame_->setLabel(caption_);
     frame_->row()->addWidget(combo_, 1);
+    arrow_->setObjectName(QStringLiteral("dropdownArrow"));
+    arrow_->setPixmap(arrowPicture());
+    arrow_->setAttribute(Qt::WA_TransparentForMouseEvents); // the frame opens the list
+    frame_->row()->addWidget(arrow_);
+    frame_->installEventFilter(this);
 
-    combo_->setObjectName(QStringLiteral("comboBox"));
     combo_->setAccessibleName(caption_);
-    combo_->setFrame(false);
+    combo_->setPlaceholderText(caption_);
     combo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo_->setMinimumContentsLength(4);
     QFont entries = combo_->font();
     entries.setPixelSize(Theme::fieldTextSize);
     combo_->setFont(entries);
-    QPalette palette = combo_->palette();
-    palette.setColor(QPalette::Button, Theme::white);
-    palette.setColor(QPalette::Base, Theme::white);
-    palette.setColor(QPalette::ButtonText, Theme::text);
-    palette.setColor(QPalette::Text, Theme::text);
-    palette.setColor(QPalette::PlaceholderText, Theme::grey);
-    combo_->setPalette(palette);
     combo_->installEventFilter(this);
     connect(combo_, &QComboBox::activated, this, &DropdownMenu::userChose);
     connect(combo_, &QComboBox::currentIndexChanged, this, &DropdownMenu::refreshDecoration);
@@ -111,16 +111,36 @@ void DropdownMenu::showError(const std::optional<QString>& error) {
 }
 
 void DropdownMenu::refreshDecoration() {
-    const bool focused = combo_->hasFocus();
-    const bool floating = !caption_.isEmpty() && (focused || currentIndex() >= 0);
-    frame_->setFocused(focused);
-    frame_->setLabelFloating(floating);
-    combo_->setPlaceholderText(floating ? QString() : caption_);
+    // The caption floats only over a chosen entry; while nothing is chosen it is the
+    // placeholder. (Emptying a combo box's placeholder would choose its first entry.)
+    frame_->setFocused(combo_->hasFocus());
+    frame_->setLabelFloating(!caption_.isEmpty() && currentIndex() >= 0);
 }
 
 bool DropdownMenu::eventFilter(QObject* watched, QEvent* event) {
     if (watched == combo_ &&
         (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
         refreshDecoration();
+    // A click anywhere in the box, the arrow included, opens the list.
+    if (watched == frame_ && event->type() == QEvent::MouseButtonPress && isEnabled() &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        combo_->setFocus(Qt::MouseFocusReason);
+        combo_->showPopup();
+        return true;
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+QPixmap DropdownMenu::arrowPicture() {
+    QPixmap picture(Theme::fieldIconSize, Theme::fieldIconSize);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Theme::greyDark);
+    const qreal size = Theme::fieldIconSize;
+    const QPointF corners[] = {{size * 0.29, size * 0.42}, {size * 0.71, size * 0.42},
+                               {size * 0.5, size * 0.63}};
+    painter.drawPolygon(corners, 3);
+    return picture;
 }

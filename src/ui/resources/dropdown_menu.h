@@ -13,6 +13,7 @@
 class FieldFrame;
 class QComboBox;
 class QLabel;
+class QPixmap;
 
 struct DropdownOptions {
     QString caption; // label; empty: none
@@ -105,9 +106,11 @@ private:
     void userChose(int index);
     void showError(const std::optional<QString>& error);
     void refreshDecoration();
+    static QPixmap arrowPicture();
 
     FieldFrame* frame_;
     QComboBox* combo_;
+    QLabel* arrow_;
     QLabel* errorLabel_;
     QString caption_;
     QString message_;

@@ -100,7 +100,7 @@ QRectF FieldFrame::boxRect() const {
 QRectF FieldFrame::labelRect() const {
     const QRectF box = boxRect();
     const qreal left = box.left() + std::max<qreal>(horizontalPadding(), radius_ * 0.75);
-    const qreal width = std::min<qreal>(QFontMetrics(labelFont()).horizontalAdvance(label_),
+    const qreal width = std::min<qreal>(std::ceil(QFontMetricsF(labelFont()).horizontalAdvance(label_)) + 1,
                                         box.right() - left - horizontalPadding());
     return QRectF(left, 0, std::max<qreal>(0, width), labelSpace() * 2);
 }

@@ -303,12 +303,10 @@ void TextField::refreshDecoration() {
 void TextField::refreshLeadingIcon() {
     if (!leading_)
         return;
-    QColor colour = Theme::grey;
-    if (error_)
-        colour = Theme::error;
-    else if (frame_->isFocused())
-        colour = Theme::brand;
-    leading_->setPixmap(CustomWidgets::tintedPicture(leadingIcon_, colour, Theme::fieldIconSize));
+    const QColor colour = frame_->isFocused() ? Theme::brand : Theme::grey;
+    const QPixmap icon = CustomWidgets::tintedPicture(leadingIcon_, colour, Theme::fieldIconSize);
+    leading_->setPixmap(icon);
+    leading_->setVisible(!icon.isNull()); // a missing picture leaves no gap
 }
 
 bool TextField::eventFilter(QObject* watched, QEvent* event) {

@@ -5,6 +5,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -24,6 +26,30 @@ QLabel* makeText(const QString& text, int pixelSize, QFont::Weight weight, const
     label->setPalette(palette);
     return label;
 }
+
+// The message scrolls when it does not fit the card's height, instead of being cut off. It
+// reports the height its text needs for a width, so short messages get a snug card.
+class MessageArea : public QScrollArea {
+public:
+    explicit MessageArea(QLabel* message) {
+        setObjectName(QStringLiteral("alertMessageArea"));
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWidgetResizable(true);
+        setWidget(message);
+        viewport()->setAutoFillBackground(false);
+        message->setAutoFillBackground(false);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return widget()->heightForWidth(width); }
+    QSize sizeHint() const override {
+        const int width = widget()->sizeHint().width();
+        return {width, heightForWidth(width)};
+    }
+    QSize minimumSizeHint() const override {
+        return {verticalScrollBar()->sizeHint().width() * 2, widget()->fontMetrics().lineSpacing()};
+    }
+};
 
 // Plain stand-ins for the shared outlined and debounced buttons.
 QPushButton* makeButton(const QString& caption, const QString& name, const QString& style) {
@@ -91,9 +117,9 @@ CustomAlertDialog::CustomAlertDialog(const QString& title, const QString& messag
     layout->setSpacing(12);
     layout->addWidget(
         makeText(title, Theme::alertTitleFontSize, QFont::DemiBold, QStringLiteral("alertTitle")));
-    layout->addWidget(makeText(message, Theme::alertMessageFontSize, QFont::Light,
-                               QStringLiteral("alertMessage")));
-    layout->addStretch(1);
+    layout->addWidget(new MessageArea(makeText(message, Theme::alertMessageFontSize, QFont::Light,
+                                               QStringLiteral("alertMessage"))),
+                      1);
     layout->addSpacing(12);
     layout->addWidget(buildButtons(confirmCaption, singleButton));
 }

@@ -1,24 +1,128 @@
 #pragma once
 
+#include "model/company.h"
 #include "model/operation_center.h"
+#include "model/pair.h"
+#include "model/response/base_response.h"
+#include "model/user.h"
 #include "resources/http_client.h"
 
+#include <QList>
+#include <QPointer>
+#include <QVariant>
 #include <QWidget>
 #include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include <variant>
 
 // The attendant's workplace after sign-in: the frame (logo, station, attendant, settings entry,
 // side menu, version) around one content area, and the navigation between the feature pages.
+//
+// Navigation state: the page number (0 pump monitor, 1 dispense calculator, 2 billing) and the
+// menu page (0 none, 1 open shift, 2 close shift, 3 deposits, 4 documents). A menu page covers
+// the sliding pair of pump monitor and second page while it is open. Every return home (page 0
+// or menu page 0) drops the attendant's token, so the next action needs a new tag login.
 class MainScreen : public QWidget {
     Q_OBJECT
 public:
+    // Stand-ins for the pump and order-item records, which arrive with the pump monitor and the
+    // billing pages. The screen only keeps them and hands them on, so moving to the real records
+    // is a change of these two types.
+    struct PumpRecord {
+        std::optional<QString> idPump;
+        bool operator==(const PumpRecord&) const = default;
+    };
+    struct OrderItemRecord {
+        std::optional<QString> idProduct;
+        bool operator==(const OrderItemRecord&) const = default;
+    };
+    // What a page hands over with a page change: a pump, order items, nothing, or something else
+    // (which changes only the page number).
+    using PagePayload = std::variant<std::monostate, PumpRecord, QList<OrderItemRecord>, QVariant>;
+    using PageChange = Pair<int, PagePayload>;
+
+    // What an attendant tag login from a menu entry gives back.
+    struct TagLoginResult {
+        BaseResponse base;
+        std::optional<User> user; // the attendant of a successful login
+    };
+
+    // What the content area shows.
+    enum class PageKind {
+        Pumps,
+        Calculator,
+        Invoice,
+        Finish,
+        Empty,
+        OpenShift,
+        CloseShift,
+        Deposits,
+        Documents
+    };
+    struct ContentState {
+        int page = 0;
+        int menuPage = 0;
+        bool hasPump = false;
+        bool hasUser = false;
+        std::optional<Company> tagLoginCompany; // of the last attendant tag login
+    };
+    // The content chosen on every redraw: a menu page, or else the sliding pair.
+    static PageKind getPage(const ContentState& state);
+    // The sliding pair's second page (page number other than 0).
+    static PageKind getSecondPage(const ContentState& state);
+    // Spanish name of a page, as its placeholder shows it.
+    static QString pageTitle(PageKind kind);
+
+    // Windows this wide or narrower hide the station name and the settings entry.
+    static constexpr int kNarrowWindowWidth = 500;
+
     MainScreen(HttpClient client, QString socketUrl, OperationCenter operationCenter,
                QWidget* parent = nullptr);
     ~MainScreen() override;
 
     int page() const;
     int menuPage() const;
+    int logoTapCount() const;
+    const std::optional<User>& currentUser() const;
+    const std::optional<PumpRecord>& selectedPump() const;
+    const QList<OrderItemRecord>& orderItems() const;
+    QString socketUrl() const;
+    PageKind shownPage() const;
+    // The widget the content area shows (settled, or sliding in).
+    QWidget* shownPageWidget() const;
+
+    // The callbacks the pages get. Each redraws the content area.
+    QCoro::Task<void> onChangePage(PageChange change);
+    QCoro::Task<void> onChangeMenuPage(int menuPage);
+    void onUpdateUser(std::optional<User> user);
+    void onUpdateSocketUrl(QString address);
+
+signals:
+    // The logo gesture cleared the preferences and handed the window to the sign-in screen.
+    void signedOut();
+
+protected:
+    // Opens the attendant tag dialog (a tap outside does not close it) and yields its result,
+    // or nothing when it was closed without one.
+    virtual QCoro::Task<std::optional<TagLoginResult>> requestTagLogin(bool shiftCheck);
+    // The company of the last attendant tag login, when there is one.
+    virtual std::optional<Company> tagLoginCompany() const;
+
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     struct Private;
+
+    QCoro::Task<void> openMenuEntry(int menuPage);
+    void openSettings();
+    QCoro::Task<void> onLogoTapped();
+    void signOut();
+    void redraw();
+    void showMenuPage(PageKind kind);
+    void showSlidingPair();
+    void updateFrame();
+    void placeFrame();
+
     std::unique_ptr<Private> d;
 };

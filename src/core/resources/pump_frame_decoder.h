@@ -1,0 +1,29 @@
+#pragma once
+
+#include "model/pump.h"
+
+#include <QByteArray>
+#include <QList>
+#include <memory>
+#include <optional>
+
+// Decodes the body of a live pump message: a JSON object whose "content" is a JSON text that
+// itself holds the array of pumps. This runs for every frame of the feed, so it parses with a
+// streaming parser instead of building a document tree; it reads pumps exactly as Pump::fromJson
+// does (same keys, same type rules).
+class PumpFrameDecoder {
+public:
+    PumpFrameDecoder();
+    ~PumpFrameDecoder();
+    PumpFrameDecoder(const PumpFrameDecoder&) = delete;
+    PumpFrameDecoder& operator=(const PumpFrameDecoder&) = delete;
+
+    // The pumps of the frame; nothing when "content" is absent or null, or when the frame is
+    // malformed in any way (not JSON, "content" not a JSON array of pump objects, a value of the
+    // wrong type).
+    std::optional<QList<Pump>> decode(const QByteArray& body);
+
+private:
+    struct Parsers;
+    std::unique_ptr<Parsers> parsers_;
+};

@@ -1,0 +1,163 @@
+#include "stomp_frame_parser.h"
+
+#include <algorithm>
+#include <array>
+
+StompFrameParser::StompFrameParser(qsizetype maxBufferedBytes)
+    : maxBuffered_(std::max<qsizetype>(maxBufferedBytes, 1)) {}
+
+void StompFrameParser::reset() {
+    buffer_.clear();
+    pos_ = 0;
+    discarding_ = false;
+}
+
+QList<StompFrame> StompFrameParser::feed(const QByteArray& data) {
+    QList<StompFrame> frames;
+    if (discarding_) {
+        const qsizetype nul = data.indexOf('\0');
+        if (nul < 0)
+            return frames;
+        discarding_ = false;
+        buffer_ = data.mid(nul + 1);
+        pos_ = 0;
+    } else {
+        buffer_.append(data);
+    }
+
+    for (;;) {
+        StompFrame frame;
+        const Step step = parseOne(frame);
+        if (step == Step::NeedMore)
+            break;
+        if (step == Step::Frame)
+            frames.append(std::move(frame));
+    }
+
+    if (discarding_) {
+        buffer_.clear();
+    } else {
+        buffer_.remove(0, pos_);
+    }
+    pos_ = 0;
+    if (buffer_.size() > maxBuffered_) {
+        // An incomplete frame this large is not one we are willing to hold.
+        buffer_.clear();
+        discarding_ = true;
+        ++dropped_;
+    }
+    return frames;
+}
+
+StompFrameParser::Step StompFrameParser::drop(qsizetype nulPos) {
+    ++dropped_;
+    if (nulPos >= 0) {
+        pos_ = nulPos + 1;
+    } else {
+        pos_ = buffer_.size();
+        discarding_ = true;
+    }
+    return Step::Dropped;
+}
+
+StompFrameParser::Step StompFrameParser::parseOne(StompFrame& frame) {
+    if (discarding_)
+        return Step::NeedMore;
+
+    // Line ends between frames are heart-beats.
+    const qsizetype size = buffer_.size();
+    while (pos_ < size) {
+        const char c = buffer_.at(pos_);
+        if (c == '\n') {
+            ++pos_;
+        } else if (c == '\r') {
+            if (pos_ + 1 == size)
+                return Step::NeedMore;
+            if (buffer_.at(pos_ + 1) != '\n')
+                break;
+            pos_ += 2;
+        } else {
+            break;
+        }
+    }
+    if (pos_ == size)
+        return Step::NeedMore;
+
+    const qsizetype nul = buffer_.indexOf('\0', pos_);
+
+    // Command line and header lines, up to the blank line.
+    QList<QByteArray> lines;
+    qsizetype lineStart = pos_;
+    qsizetype bodyStart = -1;
+    while (bodyStart < 0) {
+        const qsizetype lf = buffer_.indexOf('\n', lineStart);
+        if (nul >= 0 && (lf < 0 || nul < lf))
+            return drop(nul); // a NUL before the headers ended
+        if (lf < 0)
+            return Step::NeedMore;
+        qsizetype end = lf;
+        if (end > lineStart && buffer_.at(end - 1) == '\r')
+            --end;
+        if (end == lineStart) {
+            bodyStart = lf + 1;
+        } else {
+            lines.append(buffer_.mid(lineStart, end - lineStart));
+            if (lines.size() == 1 && !isKnownCommand(lines.first()))
+                return drop(nul);
+        }
+        lineStart = lf + 1;
+    }
+
+    const QString command = QString::fromLatin1(lines.first());
+    const bool unescape = escaping_ && !StompFrame::isUnescapedCommand(command);
+    QList<StompFrame::Header> headers;
+    headers.reserve(lines.size() - 1);
+    qsizetype contentLength = -1;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray& line = lines.at(i);
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0)
+            return drop(nul);
+        std::optional<QByteArray> name = line.left(colon);
+        std::optional<QByteArray> value = line.mid(colon + 1);
+        if (unescape) {
+            name = StompFrame::unescapeHeaderText(*name);
+            value = StompFrame::unescapeHeaderText(*value);
+            if (!name || !value)
+                return drop(nul);
+        }
+        if (contentLength < 0 && *name == "content-length") {
+            bool ok = false;
+            const qlonglong length = value->trimmed().toLongLong(&ok);
+            if (!ok || length < 0 || length > maxBuffered_)
+                return drop(nul);
+            contentLength = qsizetype(length);
+        }
+        headers.append({QString::fromUtf8(*name), QString::fromUtf8(*value)});
+    }
+
+    qsizetype bodyEnd = -1;
+    if (contentLength >= 0) {
+        bodyEnd = bodyStart + contentLength;
+        if (bodyEnd >= size)
+            return Step::NeedMore;
+        if (buffer_.at(bodyEnd) != '\0')
+            return drop(nul); // the length lied
+    } else {
+        if (nul < 0)
+            return Step::NeedMore;
+        bodyEnd = nul;
+    }
+
+    frame = StompFrame(command, std::move(headers), buffer_.mid(bodyStart, bodyEnd - bodyStart));
+    pos_ = bodyEnd + 1;
+    return Step::Frame;
+}
+
+bool StompFrameParser::isKnownCommand(const QByteArray& command) {
+    static constexpr std::array<const char*, 15> kCommands{
+        "CONNECT", "STOMP",  "CONNECTED", "SEND",       "SUBSCRIBE", "UNSUBSCRIBE", "ACK",  "NACK",
+        "BEGIN",   "COMMIT", "ABORT",     "DISCONNECT", "MESSAGE",   "RECEIPT",     "ERROR"};
+    return std::any_of(kCommands.begin(), kCommands.end(),
+                       [&command](const char* known) { return command == known; });
+}

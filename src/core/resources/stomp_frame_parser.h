@@ -1,0 +1,55 @@
+#pragma once
+
+#include "stomp_frame.h"
+
+#include <QByteArray>
+#include <QList>
+
+// Turns the bytes of a STOMP connection into frames. Bytes are fed as they arrive (one WebSocket
+// message, or part of one); complete frames come out, in order. It accepts several frames per
+// feed, a frame split over several feeds, heart-beat line ends between frames, LF or CRLF line
+// ends, bodies delimited by "content-length" (which may contain NUL) or by the first NUL.
+//
+// Nothing a peer sends can break it: a malformed frame (unknown command, header without a
+// colon, undefined escape, bad content-length, NUL inside the headers, ...) is dropped and
+// parsing starts again after the next NUL. Incomplete data is held up to a bound; a frame that
+// outgrows it is dropped the same way, so a peer cannot make the buffer grow without limit.
+class StompFrameParser {
+public:
+    static constexpr qsizetype kDefaultMaxBufferedBytes = 8 * 1024 * 1024;
+
+    explicit StompFrameParser(qsizetype maxBufferedBytes = kDefaultMaxBufferedBytes);
+
+    // The frames completed by these bytes.
+    QList<StompFrame> feed(const QByteArray& data);
+
+    // Forgets any partial frame (a new connection starts clean). Keeps the settings.
+    void reset();
+
+    // Header escaping exists from protocol 1.1 on; a 1.0 peer writes backslashes literally.
+    void setHeaderEscaping(bool enabled) { escaping_ = enabled; }
+    bool headerEscaping() const { return escaping_; }
+
+    qsizetype maxBufferedBytes() const { return maxBuffered_; }
+    // Bytes of an incomplete frame currently held.
+    qsizetype bufferedBytes() const { return buffer_.size(); }
+    // Malformed or oversized frames dropped since construction.
+    int droppedFrames() const { return dropped_; }
+
+private:
+    enum class Step { Frame, Dropped, NeedMore };
+
+    Step parseOne(StompFrame& frame);
+    // Drops the frame being read; parsing resumes after the NUL at nulPos, or after the next
+    // NUL still to come when nulPos is negative.
+    Step drop(qsizetype nulPos);
+
+    static bool isKnownCommand(const QByteArray& command);
+
+    QByteArray buffer_;
+    qsizetype pos_ = 0; // start of the unread part of buffer_
+    qsizetype maxBuffered_;
+    bool escaping_ = true;
+    bool discarding_ = false; // skipping the rest of a dropped frame, up to its NUL
+    int dropped_ = 0;
+};

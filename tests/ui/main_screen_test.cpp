@@ -1,0 +1,682 @@
+// The main screen: navigation state and what the content area shows, the token dropped on every
+// return home, the frame at different window widths, the logo gesture, the menu entries' tag
+// login flow and the settings entry.
+
+#include "await_task.h"
+#include "sim_fixture.h"
+#include "test_env.h"
+
+#include "resources/memory_secret_store.h"
+#include "resources/navigator.h"
+#include "resources/preferences_manager.h"
+#include "resources/slide_switch.h"
+#include "resources/toast.h"
+#include "screens/auth/auth_screen.h"
+#include "screens/main/main_screen.h"
+#include "screens/main/settings_dialog.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <memory>
+#include <qcoro/qcorosignal.h>
+
+Q_DECLARE_METATYPE(MainScreen::PageKind)
+Q_DECLARE_METATYPE(MainScreen::PagePayload)
+
+namespace {
+
+constexpr int kTimeoutMs = 2000;
+const QString kStation = QStringLiteral("Estación La Sabana");
+const QString kToken = QStringLiteral("tok-123");
+
+using Kind = MainScreen::PageKind;
+using Payload = MainScreen::PagePayload;
+using PumpRecord = MainScreen::PumpRecord;
+using OrderItems = QList<MainScreen::OrderItemRecord>;
+
+OperationCenter stationNamed(const QString& name) {
+    OperationCenter station;
+    station.idOperationCenter = QStringLiteral("11");
+    station.dsOperationCenter = name;
+    return station;
+}
+
+User attendant() {
+    User user;
+    user.idUser = QStringLiteral("7");
+    user.name = QStringLiteral("Andrea");
+    user.lastName = QStringLiteral("Solano Quesada");
+    return user;
+}
+
+Company companyManaging(const QString& forecourt) {
+    Company company;
+    company.idCompany = QStringLiteral("1");
+    company.manageForecourt = forecourt;
+    return company;
+}
+
+MainScreen::TagLoginResult tagLogin(const QString& status, const QString& msg) {
+    MainScreen::TagLoginResult result;
+    result.base.status = status;
+    result.base.msg = msg;
+    if (status == QStringLiteral("SUCCESS"))
+        result.user = attendant();
+    return result;
+}
+
+// A main screen whose attendant tag dialog is scripted: it stays "open" for a moment and then
+// yields the queued result. The tag-login company is scripted too.
+class ScriptedMainScreen : public MainScreen {
+public:
+    explicit ScriptedMainScreen(const QString& station = kStation)
+        : MainScreen(HttpClient(QStringLiteral("k")), QStringLiteral("ws://127.0.0.1:1/ws"),
+                     stationNamed(station)) {}
+
+    std::optional<TagLoginResult> nextTagLogin;
+    std::optional<Company> company;
+    QList<bool> shiftChecks;
+    int dialogOpenMs = 100;
+
+protected:
+    QCoro::Task<std::optional<TagLoginResult>> requestTagLogin(bool shiftCheck) override {
+        shiftChecks << shiftCheck;
+        const std::optional<TagLoginResult> result = nextTagLogin;
+        QTimer open;
+        open.setSingleShot(true);
+        open.start(dialogOpenMs);
+        co_await qCoro(&open, &QTimer::timeout);
+        co_return result;
+    }
+    std::optional<Company> tagLoginCompany() const override { return company; }
+};
+
+// A secret store whose removals take a while, to see what happens before they are done.
+class SlowSecretStore : public SecretStore {
+public:
+    MemorySecretStore inner;
+
+    QCoro::Task<QString> read(QString key) override { return inner.read(std::move(key)); }
+    QCoro::Task<void> write(QString key, QString value) override {
+        return inner.write(std::move(key), std::move(value));
+    }
+    QCoro::Task<void> remove(QString key) override {
+        QTimer slow;
+        slow.setSingleShot(true);
+        slow.start(150);
+        co_await qCoro(&slow, &QTimer::timeout);
+        inner.removeNow(key);
+    }
+};
+
+QString storedToken() {
+    return awaitTask(PreferencesManager::getAppToken()).value.value_or("?");
+}
+
+template <class T>
+T* child(const QWidget& screen, const char* name) {
+    return screen.findChild<T*>(QString::fromLatin1(name));
+}
+
+// The slide switch that holds the page shown (there is none while a menu page is open).
+SlideSwitch* slideOf(const MainScreen& screen) {
+    QWidget* page = screen.shownPageWidget();
+    return page ? qobject_cast<SlideSwitch*>(page->parentWidget()) : nullptr;
+}
+
+bool showsText(const QWidget* page) {
+    if (const auto* label = qobject_cast<const QLabel*>(page); label && !label->text().isEmpty())
+        return true;
+    const QList<QLabel*> labels = page->findChildren<QLabel*>();
+    return std::any_of(labels.begin(), labels.end(),
+                       [](const QLabel* label) { return !label->text().isEmpty(); });
+}
+
+// Set VARKO_GRAB_DIR to keep pictures of the screen for a look.
+void grabIfAsked(QWidget& widget, const QString& name) {
+    const QString dir = qEnvironmentVariable("VARKO_GRAB_DIR");
+    if (!dir.isEmpty())
+        widget.grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+}
+
+} // namespace
+
+class MainScreenTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void contentDecision_data();
+    void contentDecision();
+    void returnsHomeDropTheToken_data();
+    void returnsHomeDropTheToken();
+    void theTokenIsDroppedBeforeThePageChanges();
+    void payloads_data();
+    void payloads();
+    void pageTwoWithoutAttendantShowsAnEmptyArea();
+    void secondPageSlidesInFromTheRight();
+    void menuPagesReplaceTheContentAtOnce();
+
+    void frameAtWindowWidth_data();
+    void frameAtWindowWidth();
+    void longStationNameIsCut();
+    void attendantIsShownWhileSet();
+
+    void nineLogoTapsDoNothingTheTenthSignsOut();
+
+    void menuEntryFlow_data();
+    void menuEntryFlow();
+
+    void settingsEntryOpensTheDialogWithTheStoredPrinters();
+
+private:
+    std::unique_ptr<TestEnv> env_;
+};
+
+void MainScreenTest::init() {
+    env_ = std::make_unique<TestEnv>();
+}
+
+void MainScreenTest::cleanup() {
+    // Dialogs and toasts delete themselves later; let them go before the next test.
+    QTest::qWait(0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    env_.reset();
+}
+
+// ---- navigation and content ----
+
+void MainScreenTest::contentDecision_data() {
+    QTest::addColumn<int>("menuPage");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<bool>("pump");
+    QTest::addColumn<bool>("user");
+    QTest::addColumn<QString>("forecourt"); // of the tag-login company; "none": no company
+    QTest::addColumn<Kind>("expected");
+
+    QTest::newRow("home") << 0 << 0 << false << false << "none" << Kind::Pumps;
+    QTest::newRow("home with attendant and pump") << 0 << 0 << true << true << "2" << Kind::Pumps;
+    QTest::newRow("calculator") << 0 << 1 << true << true << "none" << Kind::Calculator;
+    QTest::newRow("calculator without pump") << 0 << 1 << false << true << "none" << Kind::Empty;
+    QTest::newRow("calculator without attendant")
+        << 0 << 1 << true << false << "none" << Kind::Empty;
+    QTest::newRow("billing, forecourt 2") << 0 << 2 << false << true << "2" << Kind::Invoice;
+    QTest::newRow("billing, forecourt 1") << 0 << 2 << false << true << "1" << Kind::Finish;
+    QTest::newRow("billing, forecourt absent") << 0 << 2 << true << true << "" << Kind::Finish;
+    QTest::newRow("billing, no tag-login company")
+        << 0 << 2 << false << true << "none" << Kind::Finish;
+    QTest::newRow("billing without attendant") << 0 << 2 << true << false << "2" << Kind::Empty;
+    QTest::newRow("unknown page") << 0 << 3 << true << true << "2" << Kind::Empty;
+    QTest::newRow("open shift over the calculator")
+        << 1 << 1 << true << true << "none" << Kind::OpenShift;
+    QTest::newRow("close shift") << 2 << 0 << false << false << "none" << Kind::CloseShift;
+    QTest::newRow("deposits") << 3 << 2 << false << true << "2" << Kind::Deposits;
+    QTest::newRow("documents") << 4 << 0 << false << true << "none" << Kind::Documents;
+    QTest::newRow("unknown menu page shows the pair")
+        << 5 << 1 << true << true << "none" << Kind::Calculator;
+}
+
+void MainScreenTest::contentDecision() {
+    QFETCH(int, menuPage);
+    QFETCH(int, page);
+    QFETCH(bool, pump);
+    QFETCH(bool, user);
+    QFETCH(QString, forecourt);
+    QFETCH(Kind, expected);
+
+    std::optional<Company> company;
+    if (forecourt != QStringLiteral("none")) {
+        company = companyManaging(forecourt);
+        if (forecourt.isEmpty())
+            company->manageForecourt.reset();
+    }
+    const MainScreen::ContentState state{page, menuPage, pump, user, company};
+    QCOMPARE(MainScreen::getPage(state), expected);
+
+    // The screen shows what the decision says once the pages brought it to that state.
+    ScriptedMainScreen screen;
+    screen.company = company;
+    if (user)
+        screen.onUpdateUser(attendant());
+    if (pump)
+        awaitTask(screen.onChangePage({1, PumpRecord{QStringLiteral("3")}}));
+    awaitTask(screen.onChangePage({page, std::monostate{}}));
+    awaitTask(screen.onChangeMenuPage(menuPage));
+    QCOMPARE(screen.shownPage(), expected);
+    QVERIFY(screen.shownPageWidget());
+    QCOMPARE(screen.shownPageWidget()->accessibleName(), MainScreen::pageTitle(expected));
+}
+
+void MainScreenTest::returnsHomeDropTheToken_data() {
+    QTest::addColumn<QString>("change"); // "page" or "menu"
+    QTest::addColumn<int>("target");
+    QTest::addColumn<bool>("dropped");
+
+    QTest::newRow("page change to the monitor") << "page" << 0 << true;
+    QTest::newRow("menu change to none") << "menu" << 0 << true;
+    QTest::newRow("page change to the calculator") << "page" << 1 << false;
+    QTest::newRow("page change to billing") << "page" << 2 << false;
+    QTest::newRow("menu change to deposits") << "menu" << 3 << false;
+}
+
+void MainScreenTest::returnsHomeDropTheToken() {
+    QFETCH(QString, change);
+    QFETCH(int, target);
+    QFETCH(bool, dropped);
+
+    ScriptedMainScreen screen;
+    awaitTask(screen.onChangePage({2, std::monostate{}}));
+    awaitTask(screen.onChangeMenuPage(4));
+    awaitTask(PreferencesManager::setAppToken(kToken));
+
+    if (change == QStringLiteral("page"))
+        awaitTask(screen.onChangePage({target, std::monostate{}}));
+    else
+        awaitTask(screen.onChangeMenuPage(target));
+
+    QCOMPARE(storedToken(), dropped ? QString() : kToken);
+    QCOMPARE(change == QStringLiteral("page") ? screen.page() : screen.menuPage(), target);
+}
+
+void MainScreenTest::theTokenIsDroppedBeforeThePageChanges() {
+    auto slow = std::make_shared<SlowSecretStore>();
+    PreferencesManager::configure(slow, env_->settingsFilePath());
+    ScriptedMainScreen screen;
+    screen.onUpdateUser(attendant());
+    awaitTask(screen.onChangePage({1, PumpRecord{QStringLiteral("3")}}));
+    awaitTask(screen.onChangeMenuPage(3));
+    slow->inner.writeNow(PreferencesManager::prefKeyAppToken, kToken);
+
+    screen.onChangePage({0, std::monostate{}});
+    screen.onChangeMenuPage(0);
+    // While the store is still clearing the token, nothing has changed yet.
+    QCOMPARE(screen.page(), 1);
+    QCOMPARE(screen.menuPage(), 3);
+    QCOMPARE(screen.shownPage(), Kind::Deposits);
+    QTRY_COMPARE_WITH_TIMEOUT(screen.menuPage(), 0, kTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(screen.page(), 0, kTimeoutMs);
+    QCOMPARE(slow->inner.readNow(PreferencesManager::prefKeyAppToken), QString());
+    QCOMPARE(screen.shownPage(), Kind::Pumps);
+}
+
+void MainScreenTest::payloads_data() {
+    QTest::addColumn<Payload>("payload");
+    QTest::addColumn<QString>("pump");      // selected pump's id afterwards
+    QTest::addColumn<QStringList>("items"); // order items' product ids afterwards
+
+    const OrderItems items{{QStringLiteral("p7")}, {QStringLiteral("p8")}};
+    QTest::newRow("a pump replaces the pump")
+        << Payload(PumpRecord{QStringLiteral("5")}) << "5" << QStringList{"p1"};
+    QTest::newRow("order items replace the items")
+        << Payload(items) << "3" << QStringList{"p7", "p8"};
+    QTest::newRow("no payload keeps both") << Payload() << "3" << QStringList{"p1"};
+    QTest::newRow("another kind keeps both")
+        << Payload(QVariant(QStringLiteral("otro"))) << "3" << QStringList{"p1"};
+    QTest::newRow("an empty item list replaces the items")
+        << Payload(OrderItems{}) << "3" << QStringList{};
+}
+
+void MainScreenTest::payloads() {
+    QFETCH(Payload, payload);
+    QFETCH(QString, pump);
+    QFETCH(QStringList, items);
+
+    ScriptedMainScreen screen;
+    awaitTask(screen.onChangePage({1, PumpRecord{QStringLiteral("3")}}));
+    awaitTask(screen.onChangePage({2, OrderItems{{QStringLiteral("p1")}}}));
+    awaitTask(screen.onChangePage({0, std::monostate{}}));
+    QCOMPARE(screen.page(), 0);
+
+    awaitTask(screen.onChangePage({1, payload}));
+
+    QCOMPARE(screen.page(), 1);
+    QVERIFY(screen.selectedPump().has_value());
+    QCOMPARE(screen.selectedPump()->idPump, std::optional<QString>(pump));
+    QStringList ids;
+    for (const MainScreen::OrderItemRecord& item : screen.orderItems())
+        ids << item.idProduct.value_or(QString());
+    QCOMPARE(ids, items);
+}
+
+void MainScreenTest::pageTwoWithoutAttendantShowsAnEmptyArea() {
+    ScriptedMainScreen screen;
+    screen.company = companyManaging(QStringLiteral("2"));
+    screen.resize(1366, 768);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+
+    awaitTask(screen.onChangePage({2, OrderItems{{QStringLiteral("p1")}}}));
+    QTRY_VERIFY_WITH_TIMEOUT(!slideOf(screen)->isSliding(), kTimeoutMs);
+    QCOMPARE(screen.shownPage(), Kind::Empty);
+    QVERIFY(screen.shownPageWidget()->isVisible());
+    QVERIFY(!showsText(screen.shownPageWidget()));
+
+    // With an attendant the same page number bills.
+    screen.onUpdateUser(attendant());
+    QCOMPARE(screen.shownPage(), Kind::Invoice);
+    QVERIFY(showsText(screen.shownPageWidget()));
+}
+
+void MainScreenTest::secondPageSlidesInFromTheRight() {
+    ScriptedMainScreen screen;
+    screen.resize(1366, 768);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+    QPointer<QWidget> monitor = screen.shownPageWidget();
+    QCOMPARE(screen.shownPage(), Kind::Pumps);
+    QCOMPARE(monitor->property("socketUrl").toString(), QStringLiteral("ws://127.0.0.1:1/ws"));
+
+    screen.onUpdateUser(attendant());
+    awaitTask(screen.onChangePage({1, PumpRecord{QStringLiteral("3")}}));
+    QPointer<QWidget> calculator = screen.shownPageWidget();
+    QCOMPARE(screen.shownPage(), Kind::Calculator);
+    auto* slide = slideOf(screen);
+    QVERIFY(slide->isSliding());
+    QTest::qWait(60);
+    QVERIFY2(calculator->x() > 0, "the calculator comes in from the right");
+    QVERIFY2(monitor->x() < 0, "the monitor leaves to the left");
+    QTRY_VERIFY_WITH_TIMEOUT(!slide->isSliding(), kTimeoutMs);
+    QCOMPARE(calculator->x(), 0);
+    QVERIFY(monitor->isHidden());
+
+    // Going home: the calculator leaves to the right and is dropped, the monitor comes back.
+    screen.onUpdateSocketUrl(QStringLiteral("ws://10.0.0.2:8080/ws"));
+    awaitTask(screen.onChangePage({0, std::monostate{}}));
+    QCOMPARE(screen.shownPageWidget(), monitor.data());
+    QTest::qWait(60);
+    QVERIFY(calculator);
+    QVERIFY(calculator->x() > 0);
+    QVERIFY(monitor->x() < 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!calculator, kTimeoutMs);
+    QCOMPARE(monitor->x(), 0);
+    QCOMPARE(monitor->property("socketUrl").toString(), QStringLiteral("ws://10.0.0.2:8080/ws"));
+}
+
+void MainScreenTest::menuPagesReplaceTheContentAtOnce() {
+    ScriptedMainScreen screen;
+    screen.resize(1366, 768);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+    screen.onUpdateUser(attendant());
+    awaitTask(screen.onChangePage({1, PumpRecord{QStringLiteral("3")}}));
+    QTRY_VERIFY_WITH_TIMEOUT(!slideOf(screen)->isSliding(), kTimeoutMs);
+
+    awaitTask(screen.onChangeMenuPage(2));
+    QCOMPARE(screen.shownPage(), Kind::CloseShift);
+    QVERIFY(!slideOf(screen));
+    QTRY_VERIFY_WITH_TIMEOUT(screen.shownPageWidget()->isVisible(), kTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(screen.shownPageWidget()->geometry(),
+                              screen.findChild<QWidget*>("contentArea")->rect(), kTimeoutMs);
+    const QList<SlideSwitch*> slides = screen.findChildren<SlideSwitch*>();
+    QVERIFY(std::none_of(slides.begin(), slides.end(),
+                         [](const SlideSwitch* slide) { return slide->isVisible(); }));
+
+    // Back from the menu page, the pair shows the page that was current, without sliding.
+    awaitTask(screen.onChangeMenuPage(0));
+    QCOMPARE(screen.page(), 1);
+    QCOMPARE(screen.shownPage(), Kind::Calculator);
+    QVERIFY(!slideOf(screen)->isSliding());
+}
+
+// ---- frame ----
+
+void MainScreenTest::frameAtWindowWidth_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("wide");
+
+    QTest::newRow("1366x768") << QSize(1366, 768) << true;
+    QTest::newRow("1920x1080") << QSize(1920, 1080) << true;
+    QTest::newRow("501x700") << QSize(501, 700) << true;
+    QTest::newRow("500x700") << QSize(500, 700) << false;
+    QTest::newRow("480x700") << QSize(480, 700) << false;
+}
+
+void MainScreenTest::frameAtWindowWidth() {
+    QFETCH(QSize, size);
+    QFETCH(bool, wide);
+
+    ScriptedMainScreen screen;
+    screen.onUpdateUser(attendant());
+    screen.resize(size);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+    QCOMPARE(screen.size(), size);
+
+    auto* station = child<QLabel>(screen, "stationLabel");
+    auto* settings = child<QAbstractButton>(screen, "settingsButton");
+    QCOMPARE(station->isVisible(), wide);
+    QCOMPARE(settings->isVisible(), wide);
+    if (wide) {
+        QCOMPARE(station->text(), kStation);
+        QCOMPARE(settings->accessibleName(), QStringLiteral("CONFIGURACIÓN"));
+        QVERIFY(settings->geometry().right() < size.width());
+    }
+    QVERIFY(child<QLabel>(screen, "storePicture")->isVisible());
+    auto* attendantLabel = child<QLabel>(screen, "attendantLabel");
+    QVERIFY(attendantLabel->isVisible());
+    QCOMPARE(attendantLabel->text(), QStringLiteral("Andrea Solano Quesada"));
+
+    auto* logo = child<QAbstractButton>(screen, "logoButton");
+    QCOMPARE(logo->pos(), QPoint(0, 0));
+    QCOMPARE(logo->width(), 170);
+    const QRect content = child<QWidget>(screen, "contentArea")->geometry();
+    QCOMPARE(content, QRect(110, 50, size.width() - 110, size.height() - 50));
+    auto* version = child<QLabel>(screen, "versionLabel");
+    QCOMPARE(version->text(), QStringLiteral("v1.0.17"));
+    QVERIFY(version->isVisible());
+    QVERIFY(content.contains(version->geometry()));
+    QVERIFY(version->geometry().right() > size.width() - 100);
+    QVERIFY(version->geometry().bottom() > size.height() - 40);
+
+    // The side menu: four entries, bottom left, always enabled.
+    const QStringList entries{"menuOpenShift", "menuCloseShift", "menuDeposits", "menuDocuments"};
+    const QStringList captions{"ABRIR\nTURNO", "CERRAR\nTURNO", "DEPÓSITOS", "FACTURAS"};
+    int lastBottom = 0;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        auto* entry = child<QAbstractButton>(screen, qPrintable(entries[i]));
+        QCOMPARE(entry->text(), captions[i]);
+        QVERIFY(entry->isVisible() && entry->isEnabled());
+        const QRect place(entry->mapTo(&screen, QPoint()), entry->size());
+        QVERIFY(place.right() < 110);
+        QVERIFY(place.top() > lastBottom);
+        lastBottom = place.bottom();
+    }
+    QVERIFY(lastBottom > size.height() - 60);
+    grabIfAsked(screen, QStringLiteral("main_screen_%1x%2").arg(size.width()).arg(size.height()));
+}
+
+void MainScreenTest::longStationNameIsCut() {
+    const QString name = QStringLiteral("Estación de servicio Heredia Centro, costado sur de la "
+                                        "iglesia de El Carmen, frente al parque");
+    ScriptedMainScreen screen(name);
+    screen.onUpdateUser(attendant());
+    screen.resize(900, 700);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+
+    auto* station = child<QLabel>(screen, "stationLabel");
+    QVERIFY(station->isVisible());
+    QVERIFY(station->text().endsWith(QChar(0x2026)));
+    QVERIFY(name.startsWith(station->text().chopped(1)));
+    QCOMPARE(station->accessibleName(), name);
+    // One line, clear of the attendant on its right.
+    QCOMPARE(station->text().count(QLatin1Char('\n')), 0);
+    QVERIFY(station->geometry().right() < child<QWidget>(screen, "attendant")->geometry().left());
+
+    // A window wide enough shows the whole name.
+    screen.resize(1920, 700);
+    QCOMPARE(station->text(), name);
+}
+
+void MainScreenTest::attendantIsShownWhileSet() {
+    ScriptedMainScreen screen;
+    screen.resize(1366, 768);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+    auto* attendant = child<QWidget>(screen, "attendant");
+    QVERIFY(!attendant->isVisible());
+
+    User user = ::attendant();
+    user.lastName.reset();
+    screen.onUpdateUser(user);
+    QVERIFY(attendant->isVisible());
+    QVERIFY(child<QWidget>(screen, "attendantDot")->isVisible());
+    QCOMPARE(child<QLabel>(screen, "attendantLabel")->text().trimmed(), QStringLiteral("Andrea"));
+
+    screen.onUpdateUser(std::nullopt);
+    QVERIFY(!attendant->isVisible());
+    QVERIFY(!screen.currentUser().has_value());
+}
+
+// ---- logo gesture ----
+
+void MainScreenTest::nineLogoTapsDoNothingTheTenthSignsOut() {
+    PreferencesManager::setBaseUrl(QStringLiteral("http://127.0.0.1:9"));
+    PreferencesManager::setOperationCenter(stationNamed(kStation));
+    awaitTask(PreferencesManager::setAppToken(kToken));
+
+    Navigator navigator;
+    QPointer<ScriptedMainScreen> screen = new ScriptedMainScreen;
+    navigator.push(screen);
+    navigator.resize(1366, 768);
+    navigator.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&navigator));
+    QSignalSpy signedOut(screen.data(), &MainScreen::signedOut);
+    auto* logo = child<QAbstractButton>(*screen, "logoButton");
+
+    for (int tap = 1; tap <= 9; ++tap) {
+        QTest::mouseClick(logo, Qt::LeftButton);
+        // The taps need not be quick.
+        QTest::qWait(tap == 5 ? 300 : 5);
+    }
+    QCOMPARE(screen->logoTapCount(), 9);
+    QTest::qWait(50);
+    QCOMPARE(signedOut.count(), 0);
+    QCOMPARE(navigator.top(), screen.data());
+    QCOMPARE(PreferencesManager::getBaseUrl(), QStringLiteral("http://127.0.0.1:9/api-gas"));
+    QCOMPARE(storedToken(), kToken);
+
+    QTest::mouseClick(logo, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(signedOut.count(), 1, kTimeoutMs);
+    QVERIFY(qobject_cast<AuthScreen*>(navigator.top()));
+    QCOMPARE(navigator.count(), 1);
+    QCOMPARE(PreferencesManager::getBaseUrl(), QString());
+    QVERIFY(!PreferencesManager::getOperationCenter().has_value());
+    QCOMPARE(storedToken(), QString());
+    QTRY_VERIFY_WITH_TIMEOUT(!screen, kTimeoutMs);
+}
+
+// ---- menu entries ----
+
+void MainScreenTest::menuEntryFlow_data() {
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<int>("menuPage");
+    QTest::addColumn<bool>("shiftCheck");
+    QTest::addColumn<QString>("status"); // "" = the dialog closed without a result
+    QTest::addColumn<QString>("msg");
+    QTest::addColumn<Kind>("shown");
+
+    QTest::newRow("open shift") << "menuOpenShift" << 1 << false << "SUCCESS"
+                                << "Bienvenido" << Kind::OpenShift;
+    QTest::newRow("close shift") << "menuCloseShift" << 2 << false << "SUCCESS"
+                                 << "Bienvenido" << Kind::CloseShift;
+    QTest::newRow("deposits") << "menuDeposits" << 3 << true << "SUCCESS"
+                              << "Bienvenido" << Kind::Deposits;
+    QTest::newRow("documents") << "menuDocuments" << 4 << true << "SUCCESS"
+                               << "Bienvenido" << Kind::Documents;
+    QTest::newRow("refused tag") << "menuDeposits" << 0 << true << "ERROR"
+                                 << "El usuario no tiene un turno abierto" << Kind::Pumps;
+    QTest::newRow("status in other case") << "menuOpenShift" << 0 << false << "success"
+                                          << "Etiqueta no registrada" << Kind::Pumps;
+    QTest::newRow("dialog closed") << "menuDocuments" << 0 << true << ""
+                                   << "" << Kind::Pumps;
+}
+
+void MainScreenTest::menuEntryFlow() {
+    QFETCH(QString, entry);
+    QFETCH(int, menuPage);
+    QFETCH(bool, shiftCheck);
+    QFETCH(QString, status);
+    QFETCH(QString, msg);
+    QFETCH(Kind, shown);
+
+    ScriptedMainScreen screen;
+    if (!status.isEmpty())
+        screen.nextTagLogin = tagLogin(status, msg);
+    screen.resize(1366, 768);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+    awaitTask(PreferencesManager::setAppToken(kToken));
+
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(child<QAbstractButton>(screen, qPrintable(entry)), Qt::LeftButton);
+    QCOMPARE(screen.shiftChecks, QList<bool>{shiftCheck});
+
+    if (menuPage != 0) {
+        QTRY_COMPARE_WITH_TIMEOUT(screen.menuPage(), menuPage, kTimeoutMs);
+        // The dialog was open 100 ms, then the screen waited another 400 ms.
+        QVERIFY2(clock.elapsed() >= 480, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(screen.shownPage(), shown);
+        QVERIFY(screen.currentUser().has_value());
+        auto* attendantLabel = child<QLabel>(screen, "attendantLabel");
+        QVERIFY(attendantLabel->isVisible());
+        QCOMPARE(attendantLabel->text(), QStringLiteral("Andrea Solano Quesada"));
+        QCOMPARE(storedToken(), kToken);
+        QVERIFY(screen.findChildren<Toast*>().isEmpty());
+        return;
+    }
+    if (!msg.isEmpty()) {
+        QTRY_VERIFY_WITH_TIMEOUT(!screen.findChildren<Toast*>().isEmpty(), kTimeoutMs);
+        QVERIFY(clock.elapsed() >= 480);
+        const Toast* toast = screen.findChildren<Toast*>().constFirst();
+        QCOMPARE(toast->kind(), Toast::Kind::Error);
+        QCOMPARE(toast->title(), QStringLiteral("Error"));
+        QCOMPARE(toast->message(), msg);
+    } else {
+        QTest::qWait(700);
+        QVERIFY(screen.findChildren<Toast*>().isEmpty());
+    }
+    QCOMPARE(screen.menuPage(), 0);
+    QCOMPARE(screen.shownPage(), shown);
+    QVERIFY(!screen.currentUser().has_value());
+    QVERIFY(!child<QWidget>(screen, "attendant")->isVisible());
+}
+
+// ---- settings entry ----
+
+void MainScreenTest::settingsEntryOpensTheDialogWithTheStoredPrinters() {
+    SimFixture sim;
+    Printer coupons{QStringLiteral("Cupones Pista"), QStringLiteral("Junto a las bombas")};
+    PreferencesManager::setCouponsPrinter(coupons);
+    MainScreen screen(sim.client(), QString(), stationNamed(kStation));
+    screen.resize(1366, 768);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+
+    QTest::mouseClick(child<QAbstractButton>(screen, "settingsButton"), Qt::LeftButton);
+    QPointer<SettingsDialog> dialog = screen.findChild<SettingsDialog*>();
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+    QVERIFY(dialog->isClosableByOutsideTap());
+    QVERIFY(!dialog->documentChoice().has_value());
+    QCOMPARE(dialog->couponsChoice(), std::optional<Printer>(coupons));
+    QCOMPARE(dialog->couponsChoice()->printerDescription, coupons.printerDescription);
+    QTRY_VERIFY_WITH_TIMEOUT(sim.lastRequest(QStringLiteral("/public/print/list")), kTimeoutMs);
+
+    // A tap outside the card closes it.
+    QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog, kTimeoutMs);
+}
+
+QTEST_MAIN(MainScreenTest)
+#include "main_screen_test.moc"
