@@ -33,6 +33,11 @@ QByteArray liveFrame(const Json& pumps) {
     return QByteArray::fromStdString(Json{{"content", pumps.dump()}}.dump());
 }
 
+// A live message whose "content" is the given text, taken as is (it may be malformed).
+QByteArray withContent(const char* content) {
+    return QByteArray::fromStdString(Json{{"content", content}}.dump());
+}
+
 QStringList numbers(const QList<Pump>& pumps) {
     QStringList out;
     for (const Pump& pump : pumps)
@@ -110,7 +115,7 @@ private slots:
         QTest::newRow("refusal") << ScriptedReply::refusal("No") << true;
         QTest::newRow("malformed") << ScriptedReply::malformedBody() << false;
         QTest::newRow("monitor not a list")
-            << ScriptedReply::json(R"({"status":"SUCCESS","monitor":{}})") << false;
+            << ScriptedReply::json("{\"status\":\"SUCCESS\",\"monitor\":{}}") << false;
     }
     void failuresBecomeErrors() {
         QFETCH(ScriptedReply, reply);
@@ -136,20 +141,20 @@ private slots:
             << QStringList{"", "1", "", "", ""} << 1;
         QTest::newRow("several") << liveFrame(Json::array({pumpJson("5", "5"), pumpJson("1", "1")}))
                                  << QStringList{"1", "", "", "", "5"} << 2;
-        QTest::newRow("no content") << QByteArray(R"({"other":"[]"})") << untouched << 0;
-        QTest::newRow("null content") << QByteArray(R"({"content":null})") << untouched << 0;
+        QTest::newRow("no content") << QByteArray("{\"other\":\"[]\"}") << untouched << 0;
+        QTest::newRow("null content") << QByteArray("{\"content\":null}") << untouched << 0;
         QTest::newRow("not json") << QByteArray("{\"content\":") << untouched << 0;
-        QTest::newRow("content not text") << QByteArray(R"({"content":[]})") << untouched << 0;
+        QTest::newRow("content not text") << QByteArray("{\"content\":[]}") << untouched << 0;
         QTest::newRow("content not a list")
-            << QByteArray(R"({"content":"{\"fp\":\"1\"}"})") << untouched << 0;
+            << withContent("{\"fp\":\"1\"}") << untouched << 0;
         QTest::newRow("element not an object")
-            << QByteArray(R"({"content":"[\"1\"]"})") << untouched << 0;
+            << withContent("[\"1\"]") << untouched << 0;
         QTest::newRow("wrong type inside")
-            << QByteArray(R"({"content":"[{\"fp\":\"1\",\"amount\":5}]"})") << untouched << 0;
+            << withContent("[{\"fp\":\"1\",\"amount\":5}]") << untouched << 0;
         QTest::newRow("id as text")
-            << QByteArray(R"({"content":"[{\"fp\":\"1\",\"id\":\"7\"}]"})") << untouched << 0;
+            << withContent("[{\"fp\":\"1\",\"id\":\"7\"}]") << untouched << 0;
         QTest::newRow("truncated content")
-            << QByteArray(R"({"content":"[{\"fp\":\"1\""})") << untouched << 0;
+            << withContent("[{\"fp\":\"1\"") << untouched << 0;
     }
     void liveFramesMergeInPlace() {
         QFETCH(QByteArray, frame);

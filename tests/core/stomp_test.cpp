@@ -49,8 +49,10 @@ QString visible(const QByteArray& bytes) {
     return out;
 }
 
-QString visible(const QString& text) {
-    return visible(text.toUtf8());
+QString visible(QString text) {
+    return text.replace(QChar(0), QStringLiteral("<NUL>"))
+        .replace(QLatin1Char('\n'), QStringLiteral("<LF>"))
+        .replace(QLatin1Char('\r'), QStringLiteral("<CR>"));
 }
 
 // "COMMAND{name=value|name=value}(body)", every header in order.
@@ -813,15 +815,19 @@ void StompTest::deactivateStopsEverything() {
     QCOMPARE(disconnected.count(), 0);
     QCOMPARE(connected.count(), 1);
 
-    // A stopped broker is not retried either.
-    broker.stop();
-    QTest::qWait(300);
-    QCOMPARE(connected.count(), 1);
-
     // Activating again starts afresh, subscriptions included.
-    QVERIFY(broker.start());
     client.activate(QUrl(broker.url()));
     QTRY_COMPARE_WITH_TIMEOUT(broker.subscriptionCount(QStringLiteral("/data/pumps")), 1, 2000);
+    QCOMPARE(connected.count(), 2);
+
+    // Deactivated while retrying a lost connection: the pending retry is cancelled too.
+    const quint16 port = broker.port();
+    broker.stop();
+    QTRY_COMPARE_WITH_TIMEOUT(disconnected.count(), 1, 2000);
+    client.deactivate();
+    QVERIFY(broker.start(port));
+    QTest::qWait(400);
+    QCOMPARE(broker.connectCount(), 2);
     QCOMPARE(connected.count(), 2);
 }
 
@@ -997,11 +1003,11 @@ void StompTest::brokerHeartBeats() {
 
     // ...and drops a client that stops keeping its own, when beats were agreed.
     raw.stopKeepAlive();
-    QTest::qWait(50);
     if (brokerExpects > 0) {
         QTRY_VERIFY_WITH_TIMEOUT(raw.closed, 1500);
         QCOMPARE(broker.sessionCount(), 0);
     } else {
+        QTest::qWait(250);
         QVERIFY(!raw.closed);
         QCOMPARE(broker.sessionCount(), 1);
     }

@@ -40,19 +40,31 @@ const QString kGenericError =
 const QString kServerPath = QStringLiteral("/public/auth/server");
 const QString kLoginPath = QStringLiteral("/public/auth/login");
 
+QByteArray encode(const nlohmann::ordered_json& json) {
+    return QByteArray::fromStdString(json.dump());
+}
+
+// A successful login reply for user "7", without any list.
+nlohmann::ordered_json loginReplyWithoutLists() {
+    return {{"status", "SUCCESS"},
+            {"msg", "Bienvenido"},
+            {"user", {{"id_user", "7"}, {"name", "Laura"}}}};
+}
+
 // A login reply of two companies: "1" with one station and no pump-feed address, "3" without
 // any station.
-const QByteArray kSparseLoginReply = R"({"status":"SUCCESS","msg":"Bienvenido",
-  "user":{"id_user":"7","name":"Laura"},
-  "businessGroup":[{"id_business_group":"4","ds_business_group":"Grupo Norte"}],
-  "companies":[{"id_company":"1","comercial_name":"Con estación"},
-               {"id_company":"3","comercial_name":"Sin estaciones",
-                "url_socket_pumps_listener":"ws://10.0.0.3/ws"}],
-  "operationCenter":[{"id_operation_center":"31","id_company":"1",
-                      "ds_operation_center":"Estación Norte"}]})";
-
-const QByteArray kLoginReplyWithoutLists =
-    R"({"status":"SUCCESS","msg":"Bienvenido","user":{"id_user":"7","name":"Laura"}})";
+nlohmann::ordered_json sparseLoginReply() {
+    nlohmann::ordered_json reply = loginReplyWithoutLists();
+    reply["businessGroup"] = {{{"id_business_group", "4"}, {"ds_business_group", "Grupo Norte"}}};
+    reply["companies"] = {{{"id_company", "1"}, {"comercial_name", "Con estación"}},
+                          {{"id_company", "3"},
+                           {"comercial_name", "Sin estaciones"},
+                           {"url_socket_pumps_listener", "ws://10.0.0.3/ws"}}};
+    reply["operationCenter"] = {{{"id_operation_center", "31"},
+                                 {"id_company", "1"},
+                                 {"ds_operation_center", "Estación Norte"}}};
+    return reply;
+}
 
 nlohmann::json parse(const QByteArray& bytes) {
     return nlohmann::json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
@@ -141,7 +153,7 @@ struct Wizard {
         return QString();
     }
 
-    qsizetype requestCount(const QString& path) const {
+    qsizetype requestCount(const QString& path) {
         qsizetype count = 0;
         for (const ReceivedRequest& request : sim.sim().requests())
             count += request.path == QStringLiteral("/api-gas") + path ? 1 : 0;
@@ -262,7 +274,8 @@ private slots:
         QTest::newRow("reply cut off")
             << QList<ScriptedReply>{ScriptedReply::malformedBody()} << kGenericError;
         QTest::newRow("refused without a message")
-            << QList<ScriptedReply>{ScriptedReply::json(R"({"status":"ERROR"})")} << kGenericError;
+            << QList<ScriptedReply>{ScriptedReply::json(encode({{"status", "ERROR"}}))}
+            << kGenericError;
     }
     void failedServerCheckEmptiesStoredAddress() {
         QFETCH(QList<ScriptedReply>, replies);
@@ -434,11 +447,11 @@ private slots:
         QTest::addColumn<QString>("company");      // chosen before the finish; empty: none
         QTest::addColumn<QStringList>("messages"); // group, company, station
         QTest::newRow("company without stations")
-            << kSparseLoginReply << QStringLiteral("Sin estaciones")
+            << encode(sparseLoginReply()) << QStringLiteral("Sin estaciones")
             << QStringList{QString(), QString(),
                            QStringLiteral("Seleccione una Estación de Servicio")};
         QTest::newRow("reply without lists")
-            << kLoginReplyWithoutLists << QString()
+            << encode(loginReplyWithoutLists()) << QString()
             << QStringList{QStringLiteral("Seleccione un Grupo Empresarial"),
                            QStringLiteral("Seleccione una Compañía"),
                            QStringLiteral("Seleccione una Estación de Servicio")};
@@ -539,7 +552,7 @@ private slots:
         QSignalSpy finished(wizard.screen.data(), &AuthScreen::finished);
         PreferencesManager::setSocketUrl(QStringLiteral("ws://old.example/ws"));
         wizard.reachLogin();
-        wizard.script("POST", kLoginPath, {ScriptedReply::json(kSparseLoginReply)});
+        wizard.script("POST", kLoginPath, {ScriptedReply::json(encode(sparseLoginReply()))});
         wizard.signIn();
         QCOMPARE(wizard.dropdown("stationDropdown")->currentText(),
                  QStringLiteral("Estación Norte"));

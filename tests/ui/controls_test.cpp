@@ -12,6 +12,7 @@
 #include "resources/password_text_field.h"
 #include "resources/search_icon_text_field.h"
 #include "resources/search_text_field.h"
+#include "resources/text_area.h"
 #include "resources/text_field.h"
 
 #include <QAbstractItemView>
@@ -22,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -55,7 +57,9 @@ struct Window {
     }
 };
 
-QLabel* errorLabel(QWidget* field) { return field->findChild<QLabel*>(QStringLiteral("errorLabel")); }
+QLabel* errorLabel(QWidget* field) {
+    return field->findChild<QLabel*>(QStringLiteral("errorLabel"));
+}
 
 // The message under the field as the user sees it; empty when none shows.
 QString shownMessage(QWidget* field) {
@@ -70,7 +74,9 @@ Company company(const QString& id, const QString& name) {
     return record;
 }
 
-QString companyName(const Company& record) { return record.comercialName.value_or(QString()); }
+QString companyName(const Company& record) {
+    return record.comercialName.value_or(QString());
+}
 
 // How far two colours are apart, channel by channel.
 int colourDistance(const QColor& a, const QColor& b) {
@@ -104,6 +110,7 @@ private slots:
     void messageShowsOnlyAfterValidate();
     void inputFilters_data();
     void inputFilters();
+    void textAreaTakesNewLines();
     void enterMovesFocusToNextField_data();
     void enterMovesFocusToNextField();
     void formValidatesEveryField();
@@ -220,19 +227,19 @@ void ControlsTest::builtInValidation_data() {
     QTest::newRow("phone, empty") << KeyboardKind::phone << phone << false << "" << phone;
     QTest::newRow("email, no domain dot")
         << KeyboardKind::email << email << false << "ana@correo" << email;
-    QTest::newRow("email, valid")
-        << KeyboardKind::email << email << false << "ana@correo.cr" << QString();
+    QTest::newRow("email, valid") << KeyboardKind::email << email << false << "ana@correo.cr"
+                                  << QString();
     QTest::newRow("id message, 7 characters")
         << KeyboardKind::text << id << false << "1234567" << id;
     QTest::newRow("id message, 8 characters")
         << KeyboardKind::text << id << false << "12345678" << QString();
     QTest::newRow("text, empty") << KeyboardKind::text << user << false << "" << user;
     QTest::newRow("text, filled") << KeyboardKind::text << user << false << "ana" << QString();
-    QTest::newRow("no message, empty") << KeyboardKind::text << QString() << false << ""
-                                       << QString();
+    QTest::newRow("no message, empty")
+        << KeyboardKind::text << QString() << false << "" << QString();
     // An own validator replaces the built-in checks, the phone check included.
-    QTest::newRow("own validator refuses")
-        << KeyboardKind::phone << phone << true << "0123" << "Por favor ingrese una placa válida";
+    QTest::newRow("own validator refuses") << KeyboardKind::phone << phone << true << "0123"
+                                           << "Por favor ingrese una placa válida";
     QTest::newRow("own validator accepts")
         << KeyboardKind::phone << phone << true << "" << QString();
 }
@@ -294,15 +301,22 @@ void ControlsTest::inputFilters_data() {
     QTest::addColumn<KeyboardKind>("kind");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("decimal, third decimal refused")
-        << KeyboardKind::number << "12.345" << "12.34";
-    QTest::newRow("decimal, comma refused") << KeyboardKind::number << "1,5" << "15";
-    QTest::newRow("decimal, sign refused") << KeyboardKind::number << "-3" << "3";
-    QTest::newRow("decimal, second point refused") << KeyboardKind::number << "1.2.3" << "1.23";
-    QTest::newRow("decimal, leading point") << KeyboardKind::number << ".5" << ".5";
-    QTest::newRow("decimal, trailing point") << KeyboardKind::number << "12." << "12.";
-    QTest::newRow("digits only") << KeyboardKind::digits << "12a.3-4 5" << "12345";
-    QTest::newRow("text unfiltered") << KeyboardKind::text << "12.345" << "12.345";
+    QTest::newRow("decimal, third decimal refused") << KeyboardKind::number << "12.345"
+                                                    << "12.34";
+    QTest::newRow("decimal, comma refused") << KeyboardKind::number << "1,5"
+                                            << "15";
+    QTest::newRow("decimal, sign refused") << KeyboardKind::number << "-3"
+                                           << "3";
+    QTest::newRow("decimal, second point refused") << KeyboardKind::number << "1.2.3"
+                                                   << "1.23";
+    QTest::newRow("decimal, leading point") << KeyboardKind::number << ".5"
+                                            << ".5";
+    QTest::newRow("decimal, trailing point") << KeyboardKind::number << "12."
+                                             << "12.";
+    QTest::newRow("digits only") << KeyboardKind::digits << "12a.3-4 5"
+                                 << "12345";
+    QTest::newRow("text unfiltered") << KeyboardKind::text << "12.345"
+                                     << "12.345";
 }
 
 void ControlsTest::inputFilters() {
@@ -323,6 +337,24 @@ void ControlsTest::inputFilters() {
     QCOMPARE(changes.size(), expected.size());
     QCOMPARE(changes.isEmpty() ? QString() : changes.last(), expected);
     QCOMPARE(shownMessage(field), QString());
+}
+
+void ControlsTest::textAreaTakesNewLines() {
+    Window window;
+    TextArea* area = window.add(
+        CustomWidgets::getTextArea(&window.widget, 3, QStringLiteral("Digite una observación")));
+    QVERIFY(window.showActive());
+    QCOMPARE(area->validate(), std::optional<QString>(QStringLiteral("Digite una observación")));
+    area->setFocus();
+    QTest::keyClicks(area->textEdit(), QStringLiteral("uno"));
+    QTest::keyClick(area->textEdit(), Qt::Key_Return);
+    QTest::keyClicks(area->textEdit(), QStringLiteral("dos"));
+    QCOMPARE(area->text(), QStringLiteral("uno\ndos"));
+    QVERIFY(area->textEdit()->hasFocus());
+    QVERIFY(!area->validate());
+    QCOMPARE(shownMessage(area), QString());
+    // It is at least three lines high.
+    QVERIFY(area->textEdit()->height() >= 3 * area->textEdit()->fontMetrics().lineSpacing());
 }
 
 void ControlsTest::enterMovesFocusToNextField_data() {
@@ -417,13 +449,12 @@ void ControlsTest::focusedAndInvalidFieldsLook() {
     window.add(CustomWidgets::getDropdownMenu<Company>(
         &window.widget, {company("1", "Alfa"), company("2", "Beta")}, companyName,
         company("2", "Beta"), {QStringLiteral("Compañía"), QString()}));
-    window.add(new SearchTextField([](const QString&) {}, Theme::searchDebounceMs,
-                                   &window.widget));
+    window.add(new SearchTextField([](const QString&) {}, Theme::searchDebounceMs, &window.widget));
     window.add(CustomWidgets::getCheckBox(&window.widget, true, {}));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(CustomWidgets::getBorderButton(&window.widget, QStringLiteral("CANCELAR")));
-    buttons->addWidget(CustomWidgets::getConfirmButton(&window.widget, QStringLiteral("GUARDAR"),
-                                                       [] {}));
+    buttons->addWidget(
+        CustomWidgets::getConfirmButton(&window.widget, QStringLiteral("GUARDAR"), [] {}));
     window.column->addLayout(buttons);
     window.add(CustomWidgets::getButton(&window.widget, QStringLiteral("CONTINUAR"), [] {}));
     window.column->addStretch();
@@ -514,8 +545,8 @@ void ControlsTest::passwordRefusesSelection() {
     const QPoint start(4, line->height() / 2);
     const QPoint end(line->width() - 4, line->height() / 2);
     QTest::mousePress(line, Qt::LeftButton, {}, start);
-    QMouseEvent drag(QEvent::MouseMove, end, line->mapToGlobal(end), Qt::NoButton,
-                     Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent drag(QEvent::MouseMove, end, line->mapToGlobal(end), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(line, &drag);
     QTest::mouseRelease(line, Qt::LeftButton, {}, end);
     QVERIFY(!line->hasSelectedText());
@@ -530,8 +561,8 @@ void ControlsTest::passwordEnterAndEscapeRunActionsAndLeave_data() {
     QTest::addColumn<int>("expectedEnter");
     QTest::addColumn<int>("expectedEscape");
     QTest::newRow("Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers() << 1 << 0;
-    QTest::newRow("keypad Enter") << int(Qt::Key_Enter)
-                                  << Qt::KeyboardModifiers(Qt::KeypadModifier) << 1 << 0;
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier)
+                                  << 1 << 0;
     QTest::newRow("Escape") << int(Qt::Key_Escape) << Qt::KeyboardModifiers() << 0 << 1;
 }
 
@@ -645,8 +676,7 @@ void ControlsTest::searchSkipsTextEqualToTheLastReported() {
     QStringList searched;
     const int debounceMs = 300;
     auto* search = window.add(new SearchTextField(
-        [&searched](const QString& text) { searched.append(text); }, debounceMs,
-        &window.widget));
+        [&searched](const QString& text) { searched.append(text); }, debounceMs, &window.widget));
     window.widget.show();
     QTest::keyClicks(search->lineEdit(), QStringLiteral("abc"));
     QTRY_COMPARE_WITH_TIMEOUT(searched, QStringList{QStringLiteral("abc")}, 1000);
@@ -668,8 +698,7 @@ void ControlsTest::searchClearReportsEmptyTextOnce() {
     QStringList searched;
     const int debounceMs = 200;
     auto* search = window.add(new SearchTextField(
-        [&searched](const QString& text) { searched.append(text); }, debounceMs,
-        &window.widget));
+        [&searched](const QString& text) { searched.append(text); }, debounceMs, &window.widget));
     window.widget.show();
     QToolButton* clear = search->clearButton();
     QVERIFY(!clear->isVisible());
@@ -713,7 +742,8 @@ void ControlsTest::searchIconFieldSwapsButtonsAndSubmits() {
     QTest::keyClicks(field->lineEdit(), QStringLiteral("0AB"));
     QVERIFY(!ownerButton->isVisible());
     QVERIFY(field->clearButton()->isVisible());
-    QCOMPARE(field->validate(), std::optional<QString>(QStringLiteral("Por favor ingrese una placa válida")));
+    QCOMPARE(field->validate(),
+             std::optional<QString>(QStringLiteral("Por favor ingrese una placa válida")));
     QTest::keyClick(field->lineEdit(), Qt::Key_Return);
     QCOMPARE(submitted, QStringList{QStringLiteral("0AB")});
     QTRY_COMPARE_WITH_TIMEOUT(searched, QStringList{QStringLiteral("0AB")}, 1000);

@@ -9,6 +9,7 @@
 #include "resources/memory_secret_store.h"
 #include "resources/navigator.h"
 #include "resources/preferences_manager.h"
+#include "resources/progress_overlay.h"
 #include "resources/slide_switch.h"
 #include "resources/toast.h"
 #include "screens/auth/auth_screen.h"
@@ -165,6 +166,7 @@ private slots:
     void pageTwoWithoutAttendantShowsAnEmptyArea();
     void secondPageSlidesInFromTheRight();
     void menuPagesReplaceTheContentAtOnce();
+    void pagesShareTheScreensProgressOverlay();
 
     void frameAtWindowWidth_data();
     void frameAtWindowWidth();
@@ -425,6 +427,23 @@ void MainScreenTest::menuPagesReplaceTheContentAtOnce() {
     QCOMPARE(screen.page(), 1);
     QCOMPARE(screen.shownPage(), Kind::Calculator);
     QVERIFY(!slideOf(screen)->isSliding());
+}
+
+void MainScreenTest::pagesShareTheScreensProgressOverlay() {
+    ScriptedMainScreen screen;
+    screen.resize(1366, 768);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+    awaitTask(screen.onChangeMenuPage(3));
+
+    showProgress(screen.shownPageWidget());
+    auto* overlay = ProgressOverlay::find(screen.shownPageWidget());
+    QVERIFY(overlay);
+    QCOMPARE(overlay->parentWidget(), &screen);
+    QVERIFY(overlay->isVisible());
+    QCOMPARE(overlay->geometry(), screen.rect());
+    hideProgress(screen.shownPageWidget());
+    QVERIFY(!overlay->isVisible());
 }
 
 // ---- frame ----

@@ -1,5 +1,7 @@
 // Shared overlays and dialogs: alert dialog results, dialog shell, toasts, progress overlay,
 // slide switch, after-first-layout hook and the paged-list indicators.
+// With VARKO_SAVE_GRABS set, the pictures the look checks are made from are saved to the
+// temporary directory (alert_dialog.png, dialog_busy.png, toast_<kind>.png) for a person to see.
 
 #include "resources/after_layout.h"
 #include "resources/dialog_inset_defeat.h"
@@ -339,7 +341,6 @@ void OverlaysTest::dialogCoversWindowAndScalesIn() {
     QCOMPARE(dialog->cardOpacity(), 1.0); // opaque from the start
     // The first frame shows the card at a tenth of its size, white, around its centre.
     const QImage start = dialog->grab().toImage();
-    start.save("/tmp/start.png");
     const QRect card = dialog->card()->geometry();
     QCOMPARE(start.pixelColor(card.center()), Theme::white);
     QVERIFY(start.pixelColor(card.topLeft() + QPoint(4, 4)) != Theme::white);

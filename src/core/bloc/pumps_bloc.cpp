@@ -55,8 +55,8 @@ void PumpsBloc::updatePumps(const QList<Pump>& live) {
     firstByNumber.reserve(live.size());
     qsizetype firstPlaceholder = -1;
     for (qsizetype i = 0; i < live.size(); ++i) {
-        if (live[i].fp)
-            firstByNumber.try_emplace(*live[i].fp, i);
+        if (live[i].fp && !firstByNumber.contains(*live[i].fp))
+            firstByNumber.insert(*live[i].fp, i);
         else if (firstPlaceholder < 0)
             firstPlaceholder = i;
     }

@@ -119,8 +119,6 @@ QList<Pump> readPumps(od::parser& parser, std::string_view content) {
             throw Malformed{};
         pumps.append(readPump(value));
     }
-    if (!document.at_end())
-        throw Malformed{};
     return pumps;
 }
 

@@ -35,9 +35,13 @@ CouponsCheckBox::CouponsCheckBox(bool value, std::function<void(bool)> onChanged
     connect(box_, &QCheckBox::clicked, this, &CouponsCheckBox::changed);
 }
 
-bool CouponsCheckBox::isChecked() const { return box_->isChecked(); }
+bool CouponsCheckBox::isChecked() const {
+    return box_->isChecked();
+}
 
-void CouponsCheckBox::setChecked(bool checked) { box_->setChecked(checked); }
+void CouponsCheckBox::setChecked(bool checked) {
+    box_->setChecked(checked);
+}
 
 void CouponsCheckBox::changed(bool checked) {
     if (onChanged_) {

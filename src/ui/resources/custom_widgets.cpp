@@ -73,8 +73,8 @@ QPushButton* getBorderButton(QWidget* parent, const QString& caption, QSize size
             .arg(cssColour(captionColour), cssColour(Theme::grey))
             .arg(Theme::borderButtonRadius)
             .arg(fontSize)
-            .arg(cssColour(Theme::inkHover), cssColour(Theme::inkPressed),
-                 cssColour(Theme::brand), cssColour(Theme::greyLight)));
+            .arg(cssColour(Theme::inkHover), cssColour(Theme::inkPressed), cssColour(Theme::brand),
+                 cssColour(Theme::greyLight)));
     connectAction(button, std::move(action));
     return button;
 }
@@ -177,8 +177,7 @@ QToolButton* getClearButton(QWidget* parent) {
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus); // typing goes on in the field
     button->setCursor(Qt::PointingHandCursor);
-    setButtonPicture(button, QStringLiteral("ic_clear"), Theme::greyDark,
-                     QStringLiteral("\u2715"));
+    setButtonPicture(button, QStringLiteral("ic_clear"), Theme::greyDark, QStringLiteral("\u2715"));
     return button;
 }
 

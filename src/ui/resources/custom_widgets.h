@@ -32,8 +32,7 @@ namespace CustomWidgets {
 
 // Main button: full width, 50 high, fully rounded, amber with a white caption of size 17.
 // Without an action it is disabled: grey and flat.
-QPushButton* getButton(QWidget* parent, const QString& caption,
-                       std::function<void()> action = {});
+QPushButton* getButton(QWidget* parent, const QString& caption, std::function<void()> action = {});
 
 // Outlined button ("CANCELAR", "REGRESAR"): transparent with a grey border, corner radius 12,
 // semibold caption. A size of 0 in either direction leaves it to the layout (height: 50).
@@ -45,8 +44,7 @@ QPushButton* getBorderButton(QWidget* parent, const QString& caption, QSize size
 // Debounced filled button with a white semibold caption (see DebouncedButton).
 DebouncedButton* getFlatButton(QWidget* parent, const QString& caption, QSize size,
                                const QColor& colour, std::function<void()> action,
-                               int radius = Theme::cardRadius,
-                               int fontSize = Theme::buttonFontSize,
+                               int radius = Theme::cardRadius, int fontSize = Theme::buttonFontSize,
                                Qt::Alignment alignment = Qt::AlignCenter);
 
 // The green confirm button ("AUTORIZAR", "GUARDAR", ...): debounced, drawn over the picture
@@ -68,14 +66,12 @@ CouponsCheckBox* getCheckBox(QWidget* parent, bool value, std::function<void(boo
 // An outlined drop-down of the entries, showing each by its label; `chosen` is matched with
 // `equals` (by default the records' own equality).
 template <class T>
-DropdownMenu*
-getDropdownMenu(QWidget* parent, const QList<T>& entries,
-                std::type_identity_t<std::function<QString(const T&)>> label,
-                const std::type_identity_t<std::optional<T>>& chosen,
-                const DropdownOptions& options,
-                std::type_identity_t<std::function<void(const T&)>> onChanged = {},
-                std::type_identity_t<std::function<bool(const T&, const T&)>> equals =
-                    std::equal_to<T>()) {
+DropdownMenu* getDropdownMenu(
+    QWidget* parent, const QList<T>& entries,
+    std::type_identity_t<std::function<QString(const T&)>> label,
+    const std::type_identity_t<std::optional<T>>& chosen, const DropdownOptions& options,
+    std::type_identity_t<std::function<void(const T&)>> onChanged = {},
+    std::type_identity_t<std::function<bool(const T&, const T&)>> equals = std::equal_to<T>()) {
     auto* menu = new DropdownMenu(options, parent);
     menu->setEntries<T>(entries, label);
     menu->setChosen<T>(chosen, equals);

@@ -29,7 +29,9 @@ DebouncedButton::DebouncedButton(const QString& caption, std::function<void()> a
     connect(this, &QAbstractButton::clicked, this, &DebouncedButton::press);
 }
 
-int DebouncedButton::reenableDelay() const { return timer_->interval(); }
+int DebouncedButton::reenableDelay() const {
+    return timer_->interval();
+}
 
 void DebouncedButton::setBackground(const QColor& colour) {
     background_ = colour;
@@ -55,9 +57,8 @@ void DebouncedButton::setCaptionAlignment(Qt::Alignment alignment) {
 }
 
 void DebouncedButton::setPicture(const QString& path, int height) {
-    const QPixmap picture(path);
-    picture_ = picture.isNull() ? QPixmap()
-                                : picture.scaledToHeight(height, Qt::SmoothTransformation);
+    picture_ = QPixmap(path);
+    pictureHeight_ = height;
     update();
 }
 
@@ -73,7 +74,7 @@ void DebouncedButton::setButtonSize(QSize size) {
 
 QSize DebouncedButton::sizeHint() const {
     const int width = fontMetrics().horizontalAdvance(text()) + 2 * kCaptionPadding;
-    return QSize(std::max(width, picture_.width()), Theme::buttonHeight);
+    return QSize(width, Theme::buttonHeight);
 }
 
 bool DebouncedButton::hitButton(const QPoint& pos) const {
@@ -114,8 +115,10 @@ void DebouncedButton::paintEvent(QPaintEvent*) {
     if (!picture_.isNull()) {
         painter.save();
         painter.setClipPath(shape);
-        const QPoint corner((width() - picture_.width()) / 2, (height() - picture_.height()) / 2);
-        painter.drawPixmap(corner, picture_);
+        // The artwork is a button face: it spans the whole width at its own height.
+        const int pictureHeight = std::min(pictureHeight_, height());
+        painter.drawPixmap(QRect(0, (height() - pictureHeight) / 2, width(), pictureHeight),
+                           picture_);
         painter.restore();
     }
     if (hasFocus()) {

@@ -31,7 +31,8 @@ public:
     void setRadius(int radius);
     void setFontSize(int pixels);
     void setCaptionAlignment(Qt::Alignment alignment);
-    // A resource path; a missing picture draws nothing.
+    // A resource path; the picture is drawn across the whole width at the given height, behind
+    // the caption. A missing picture draws nothing.
     void setPicture(const QString& path, int height = Theme::confirmPictureHeight);
     bool hasPicture() const { return !picture_.isNull(); }
     // Width 0 or less: as wide as the layout allows; height 0 or less: the standard height.
@@ -52,6 +53,7 @@ private:
     QTimer* timer_;
     QColor background_ = Theme::brand;
     QPixmap picture_;
+    int pictureHeight_ = Theme::confirmPictureHeight;
     int radius_ = Theme::cardRadius;
     Qt::Alignment alignment_ = Qt::AlignCenter;
     bool coolingDown_ = false;

@@ -1,6 +1,7 @@
 #include "resources/dropdown_menu.h"
 
 #include "resources/field_frame.h"
+#include "resources/field_message.h"
 #include "resources/flat_combo_box.h"
 
 #include <QComboBox>
@@ -13,26 +14,32 @@
 
 DropdownMenu::DropdownMenu(const DropdownOptions& options, QWidget* parent)
     : QWidget(parent), frame_(new FieldFrame(this)), combo_(new FlatComboBox(frame_)),
-      arrow_(new QLabel(frame_)), errorLabel_(new QLabel(this)), caption_(options.caption), message_(options.message) {
+      arrow_(new QLabel(frame_)), caption_(options.caption), message_(options.message) {
     setObjectName(QStringLiteral("dropdownMenu"));
     setAccessibleName(caption_);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    frame_->setObjectName(QStringLiteral("fieldFrame"));
+    frame_->setRadius(options.radius);
+    frame_->setLabel(caption_);
+    frame_->installEventFilter(this);
+    errorLabel_ = new FieldMessage(frame_->horizontalPadding(), this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     column->addWidget(frame_);
     column->addWidget(errorLabel_);
 
-    frame_->setObjectName(QStringLiteral("fieldFrame"));
-    frame_->setRadius(options.radius);
-    frame_->setLabel(caption_);
-    frame_->row()->addWidget(combo_, 1);
+    setUpCombo();
     arrow_->setObjectName(QStringLiteral("dropdownArrow"));
     arrow_->setPixmap(arrowPicture());
     arrow_->setAttribute(Qt::WA_TransparentForMouseEvents); // the frame opens the list
+    frame_->row()->addWidget(combo_, 1);
     frame_->row()->addWidget(arrow_);
-    frame_->installEventFilter(this);
+    setFocusProxy(combo_);
+    setCurrentIndex(-1);
+}
 
+void DropdownMenu::setUpCombo() {
     combo_->setAccessibleName(caption_);
     combo_->setPlaceholderText(caption_);
     combo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -43,21 +50,6 @@ DropdownMenu::DropdownMenu(const DropdownOptions& options, QWidget* parent)
     combo_->installEventFilter(this);
     connect(combo_, &QComboBox::activated, this, &DropdownMenu::userChose);
     connect(combo_, &QComboBox::currentIndexChanged, this, &DropdownMenu::refreshDecoration);
-
-    errorLabel_->setObjectName(QStringLiteral("errorLabel"));
-    errorLabel_->setWordWrap(true);
-    errorLabel_->setContentsMargins(frame_->horizontalPadding(), 0, frame_->horizontalPadding(), 0);
-    QFont errorFont = font();
-    errorFont.setPixelSize(Theme::fieldLabelSize);
-    errorLabel_->setFont(errorFont);
-    QPalette errorPalette = errorLabel_->palette();
-    errorPalette.setColor(QPalette::WindowText, Theme::error);
-    errorLabel_->setPalette(errorPalette);
-    errorLabel_->hide();
-
-    setFocusProxy(combo_);
-    setCurrentIndex(-1);
-    refreshDecoration();
 }
 
 DropdownMenu::~DropdownMenu() = default;
@@ -75,14 +67,18 @@ QStringList DropdownMenu::labels() const {
     return texts;
 }
 
-int DropdownMenu::currentIndex() const { return combo_->currentIndex(); }
+int DropdownMenu::currentIndex() const {
+    return combo_->currentIndex();
+}
 
 void DropdownMenu::setCurrentIndex(int index) {
     combo_->setCurrentIndex(index >= 0 && index < combo_->count() ? index : -1);
     refreshDecoration();
 }
 
-QString DropdownMenu::currentText() const { return combo_->currentText(); }
+QString DropdownMenu::currentText() const {
+    return combo_->currentText();
+}
 
 void DropdownMenu::userChose(int index) {
     if (onIndexChosen_) {
@@ -99,13 +95,13 @@ std::optional<QString> DropdownMenu::validate() {
     return error;
 }
 
-void DropdownMenu::clearValidation() { showError(std::nullopt); }
+void DropdownMenu::clearValidation() {
+    showError(std::nullopt);
+}
 
 void DropdownMenu::showError(const std::optional<QString>& error) {
     error_ = error;
-    const bool visible = error.has_value() && !error->isEmpty();
-    errorLabel_->setText(visible ? *error : QString());
-    errorLabel_->setVisible(visible);
+    errorLabel_->setMessage(error);
     combo_->setAccessibleDescription(error.value_or(QString()));
     frame_->setError(error.has_value());
 }
@@ -139,8 +135,8 @@ QPixmap DropdownMenu::arrowPicture() {
     painter.setPen(Qt::NoPen);
     painter.setBrush(Theme::greyDark);
     const qreal size = Theme::fieldIconSize;
-    const QPointF corners[] = {{size * 0.29, size * 0.42}, {size * 0.71, size * 0.42},
-                               {size * 0.5, size * 0.63}};
+    const QPointF corners[] = {
+        {size * 0.29, size * 0.42}, {size * 0.71, size * 0.42}, {size * 0.5, size * 0.63}};
     painter.drawPolygon(corners, 3);
     return picture;
 }

@@ -11,6 +11,7 @@
 #include <optional>
 
 class FieldFrame;
+class FieldMessage;
 class QComboBox;
 class QLabel;
 class QPixmap;
@@ -103,6 +104,7 @@ private:
         }
         return -1;
     }
+    void setUpCombo();
     void userChose(int index);
     void showError(const std::optional<QString>& error);
     void refreshDecoration();
@@ -111,7 +113,7 @@ private:
     FieldFrame* frame_;
     QComboBox* combo_;
     QLabel* arrow_;
-    QLabel* errorLabel_;
+    FieldMessage* errorLabel_;
     QString caption_;
     QString message_;
     std::any entries_;

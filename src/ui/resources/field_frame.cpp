@@ -65,7 +65,9 @@ void FieldFrame::setVerticalPadding(int padding) {
     updateGeometryHints();
 }
 
-int FieldFrame::horizontalPadding() const { return radius_ >= 20 ? 16 : 12; }
+int FieldFrame::horizontalPadding() const {
+    return radius_ >= 20 ? 16 : 12;
+}
 
 QColor FieldFrame::outlineColour() const {
     if (!isEnabled())
@@ -100,8 +102,9 @@ QRectF FieldFrame::boxRect() const {
 QRectF FieldFrame::labelRect() const {
     const QRectF box = boxRect();
     const qreal left = box.left() + std::max<qreal>(horizontalPadding(), radius_ * 0.75);
-    const qreal width = std::min<qreal>(std::ceil(QFontMetricsF(labelFont()).horizontalAdvance(label_)) + 1,
-                                        box.right() - left - horizontalPadding());
+    const qreal width =
+        std::min<qreal>(std::ceil(QFontMetricsF(labelFont()).horizontalAdvance(label_)) + 1,
+                        box.right() - left - horizontalPadding());
     return QRectF(left, 0, std::max<qreal>(0, width), labelSpace() * 2);
 }
 
@@ -144,8 +147,9 @@ void FieldFrame::paintEvent(QPaintEvent*) {
         painter.setFont(labelFont());
         painter.setPen(labelColour());
         const QRectF area = labelRect();
-        const QString text = QFontMetrics(labelFont())
-                                 .elidedText(label_, Qt::ElideRight, static_cast<int>(area.width()));
+        const QString text =
+            QFontMetrics(labelFont())
+                .elidedText(label_, Qt::ElideRight, static_cast<int>(area.width()));
         painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, text);
     }
 }

@@ -29,18 +29,18 @@ using FieldValidator = std::function<std::optional<QString>(const QString&)>;
 using TextAction = std::function<void(const QString&)>;
 
 struct TextFieldOptions {
-    QString text;                // initial text
-    QString caption;             // floating label, or placeholder (floatingLabel false)
-    QString leadingIcon;         // picture name (":/assets/images/<name>.png"); empty: none
-    QWidget* trailing = nullptr; // shown at the end of the box; the field takes it over
+    QString text;                 // initial text
+    QString caption;              // floating label, or placeholder (floatingLabel false)
+    QString leadingIcon;          // picture name (":/assets/images/<name>.png"); empty: none
+    QWidget* trailing = nullptr;  // shown at the end of the box; the field takes it over
     QWidget* nextFocus = nullptr; // Enter moves the focus there; none: Enter leaves the field
-    int maxLength = 0;           // 0: no limit (one-line fields only)
+    int maxLength = 0;            // 0: no limit (one-line fields only)
     KeyboardKind keyboard = KeyboardKind::text;
     Capitalization capitalization = Capitalization::none;
-    QString message;             // the validation message; empty: the built-in checks pass
-    TextAction onChanged;        // every edit by the user
-    TextAction onSubmitted;      // Enter in a one-line field, before the focus moves
-    FieldValidator validator;    // replaces the built-in checks
+    QString message;          // the validation message; empty: the built-in checks pass
+    TextAction onChanged;     // every edit by the user
+    TextAction onSubmitted;   // Enter in a one-line field, before the focus moves
+    FieldValidator validator; // replaces the built-in checks
     int radius = Theme::fieldRadius;
     bool enabled = true;
     bool readOnly = false;
@@ -53,13 +53,13 @@ struct TextFieldOptions {
 
 struct PasswordFieldOptions {
     QString caption;
-    bool obscured = true;                  // the characters are hidden
-    std::function<void(bool)> onToggle;    // given: an eye button toggles; gets the new state
+    bool obscured = true;               // the characters are hidden
+    std::function<void(bool)> onToggle; // given: an eye button toggles; gets the new state
     FieldValidator validator;
     int radius = Theme::fieldRadius;
     TextAction onChanged;
-    std::function<void()> onEnter;         // Enter: runs, then the field loses the focus
-    std::function<void()> onEscape;        // Escape: runs, then the field loses the focus
+    std::function<void()> onEnter;  // Enter: runs, then the field loses the focus
+    std::function<void()> onEscape; // Escape: runs, then the field loses the focus
     int minHeight = 0;
 };
 
@@ -74,9 +74,9 @@ struct IconTextFieldOptions {
 };
 
 struct SearchIconTextFieldOptions {
-    TextAction onSearch;               // the debounced, changed text
-    TextAction onSubmit;               // Enter
+    TextAction onSearch; // the debounced, changed text
+    TextAction onSubmit; // Enter
     FieldValidator validator;
-    QWidget* trailing = nullptr;       // the owner's button, shown while the field is empty
+    QWidget* trailing = nullptr; // the owner's button, shown while the field is empty
     int debounceMs = Theme::searchDebounceMs;
 };

@@ -19,10 +19,8 @@ public:
     }
 
     template <class F>
-        requires std::derived_from<F, QWidget> && std::derived_from<F, FormField>
-    void add(F* field) {
-        addField(field, field);
-    }
+    requires std::derived_from<F, QWidget> && std::derived_from<F, FormField>
+    void add(F* field) { addField(field, field); }
 
     // Validates every field, without stopping at the first invalid one.
     bool validate() const;

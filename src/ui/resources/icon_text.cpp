@@ -12,8 +12,7 @@ IconText::IconText(const QString& name, const QString& text, QWidget* parent)
     icon_->setObjectName(QStringLiteral("iconTextPicture"));
     icon_->setFixedWidth(Theme::iconTextPictureWidth);
     icon_->setAlignment(Qt::AlignCenter);
-    icon_->setPixmap(
-        CustomWidgets::tintedPicture(name, Theme::grey, Theme::iconTextPictureWidth));
+    icon_->setPixmap(CustomWidgets::tintedPicture(name, Theme::grey, Theme::iconTextPictureWidth));
     text_->setObjectName(QStringLiteral("iconTextText"));
     text_->setWordWrap(true);
     QPalette palette = text_->palette();
@@ -28,7 +27,9 @@ IconText::IconText(const QString& name, const QString& text, QWidget* parent)
     setText(text);
 }
 
-QString IconText::text() const { return text_->text(); }
+QString IconText::text() const {
+    return text_->text();
+}
 
 void IconText::setText(const QString& text) {
     text_->setText(text);

@@ -4,10 +4,10 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 #include <functional>
 
 class QKeyEvent;
-class QWidget;
 
 // Redefines keys of a field while it has the keyboard focus, so that a tag typed by the NFC
 // reader (ending with Enter) can be read but nothing can be pasted or selected:
@@ -25,9 +25,9 @@ public:
     static inline const KeySet escapeKeySet{QKeyCombination(Qt::Key_Escape)};
     static inline const KeySet enterKeySet{QKeyCombination(Qt::Key_Return),
                                            QKeyCombination(Qt::Key_Enter)};
-    static inline const KeySet pasteKeySetWindows{QKeyCombination(Qt::ControlModifier, Qt::Key_V),
-                                                  QKeyCombination(Qt::ShiftModifier,
-                                                                  Qt::Key_Insert)};
+    static inline const KeySet pasteKeySetWindows{
+        QKeyCombination(Qt::ControlModifier, Qt::Key_V),
+        QKeyCombination(Qt::ShiftModifier, Qt::Key_Insert)};
     static inline const KeySet selectableKeySetWindows{
         QKeyCombination(Qt::ControlModifier, Qt::Key_A)};
     static inline const KeySet pasteKeySetMac{QKeyCombination(Qt::MetaModifier, Qt::Key_V)};

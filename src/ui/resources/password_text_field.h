@@ -12,8 +12,7 @@ class QToolButton;
 class PasswordTextField : public TextField {
     Q_OBJECT
 public:
-    explicit PasswordTextField(const PasswordFieldOptions& options = {},
-                               QWidget* parent = nullptr);
+    explicit PasswordTextField(const PasswordFieldOptions& options = {}, QWidget* parent = nullptr);
 
     bool isObscured() const { return obscured_; }
     void setObscured(bool obscured);

@@ -7,8 +7,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-SearchIconTextField::SearchIconTextField(const SearchIconTextFieldOptions& options,
-                                         QWidget* parent)
+SearchIconTextField::SearchIconTextField(const SearchIconTextFieldOptions& options, QWidget* parent)
     : TextField(fieldOptions(options), parent),
       debouncer_(new TextDebouncer(options.debounceMs, options.onSearch, this)),
       clear_(CustomWidgets::getClearButton(this)), ownerButton_(options.trailing) {
@@ -28,7 +27,9 @@ SearchIconTextField::SearchIconTextField(const SearchIconTextFieldOptions& optio
     refreshButtons();
 }
 
-SearchIconTextField::~SearchIconTextField() { debouncer_->close(); }
+SearchIconTextField::~SearchIconTextField() {
+    debouncer_->close();
+}
 
 TextFieldOptions SearchIconTextField::fieldOptions(const SearchIconTextFieldOptions& options) {
     TextFieldOptions field;

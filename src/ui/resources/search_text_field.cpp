@@ -31,11 +31,15 @@ SearchTextField::SearchTextField(TextAction onSearch, int debounceMs, QWidget* p
     refreshClearButton();
 }
 
-SearchTextField::~SearchTextField() { debouncer_->close(); }
+SearchTextField::~SearchTextField() {
+    debouncer_->close();
+}
 
 void SearchTextField::clearSearch() {
     clear();
     debouncer_->push(QString());
 }
 
-void SearchTextField::refreshClearButton() { clear_->setVisible(!text().trimmed().isEmpty()); }
+void SearchTextField::refreshClearButton() {
+    clear_->setVisible(!text().trimmed().isEmpty());
+}

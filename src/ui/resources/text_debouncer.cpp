@@ -24,9 +24,13 @@ void TextDebouncer::close() {
     timer_->stop();
 }
 
-int TextDebouncer::delay() const { return timer_->interval(); }
+int TextDebouncer::delay() const {
+    return timer_->interval();
+}
 
-bool TextDebouncer::isPending() const { return timer_->isActive(); }
+bool TextDebouncer::isPending() const {
+    return timer_->isActive();
+}
 
 void TextDebouncer::flush() {
     if (closed_ || last_ == pending_)

@@ -3,6 +3,7 @@
 #include "resources/custom_widgets.h"
 #include "resources/decimal_text_input_formatter.h"
 #include "resources/field_frame.h"
+#include "resources/field_message.h"
 #include "resources/formatter_validator.h"
 #include "resources/utils.h"
 
@@ -34,33 +35,22 @@ QFont fieldFont(QFont font) {
 } // namespace
 
 TextField::TextField(const TextFieldOptions& options, QWidget* parent)
-    : QWidget(parent), frame_(new FieldFrame(this)), errorLabel_(new QLabel(this)),
-      caption_(options.caption), message_(options.message), keyboard_(options.keyboard),
-      floatingLabel_(options.floatingLabel), onChanged_(options.onChanged),
-      onSubmitted_(options.onSubmitted), validator_(options.validator), onTap_(options.onTap) {
+    : QWidget(parent), frame_(new FieldFrame(this)), caption_(options.caption),
+      message_(options.message), keyboard_(options.keyboard), floatingLabel_(options.floatingLabel),
+      onChanged_(options.onChanged), onSubmitted_(options.onSubmitted),
+      validator_(options.validator), onTap_(options.onTap) {
     setObjectName(QStringLiteral("textField"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
-    column->addWidget(frame_);
-    column->addWidget(errorLabel_);
-
     frame_->setObjectName(QStringLiteral("fieldFrame"));
     frame_->setRadius(options.radius);
     frame_->setLabel(caption_);
     if (options.minHeight > 0)
         frame_->setBoxHeight(options.minHeight);
-
-    errorLabel_->setObjectName(QStringLiteral("errorLabel"));
-    errorLabel_->setWordWrap(true);
-    errorLabel_->setContentsMargins(frame_->horizontalPadding(), 0, frame_->horizontalPadding(), 0);
-    QFont errorFont = font();
-    errorFont.setPixelSize(Theme::fieldLabelSize);
-    errorLabel_->setFont(errorFont);
-    QPalette errorPalette = errorLabel_->palette();
-    errorPalette.setColor(QPalette::WindowText, Theme::error);
-    errorLabel_->setPalette(errorPalette);
-    errorLabel_->hide();
+    errorLabel_ = new FieldMessage(frame_->horizontalPadding(), this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    column->addWidget(frame_);
+    column->addWidget(errorLabel_);
 
     if (keyboard_ == KeyboardKind::multiline)
         buildTextEdit(options);
@@ -90,7 +80,7 @@ void TextField::buildLineEdit(const TextFieldOptions& options) {
     applyInputFilter();
     connect(line_, &QLineEdit::textEdited, this, &TextField::userEdited);
     connect(line_, &QLineEdit::textChanged, this, &TextField::refreshDecoration);
-    setUpEditor(line_, options);
+    setUpEditor(line_);
 }
 
 void TextField::buildTextEdit(const TextFieldOptions& options) {
@@ -110,11 +100,10 @@ void TextField::buildTextEdit(const TextFieldOptions& options) {
             userEdited();
         refreshDecoration();
     });
-    setUpEditor(area_, options);
+    setUpEditor(area_);
 }
 
-void TextField::setUpEditor(QWidget* editor, const TextFieldOptions& options) {
-    Q_UNUSED(options);
+void TextField::setUpEditor(QWidget* editor) {
     editor->setFont(fieldFont(font()));
     editor->setStyleSheet(kEditorStyle);
     QPalette palette = editor->palette();
@@ -174,7 +163,9 @@ QWidget* TextField::editor() const {
     return line_ ? static_cast<QWidget*>(line_) : static_cast<QWidget*>(area_);
 }
 
-QString TextField::text() const { return line_ ? line_->text() : area_->toPlainText(); }
+QString TextField::text() const {
+    return line_ ? line_->text() : area_->toPlainText();
+}
 
 void TextField::setText(const QString& text) {
     settingText_ = true;
@@ -185,7 +176,9 @@ void TextField::setText(const QString& text) {
     settingText_ = false;
 }
 
-void TextField::clear() { setText(QString()); }
+void TextField::clear() {
+    setText(QString());
+}
 
 void TextField::setCaption(const QString& caption) {
     caption_ = caption;
@@ -195,7 +188,9 @@ void TextField::setCaption(const QString& caption) {
     refreshDecoration();
 }
 
-void TextField::setNextFocus(QWidget* next) { next_ = next; }
+void TextField::setNextFocus(QWidget* next) {
+    next_ = next;
+}
 
 void TextField::setReadOnly(bool readOnly) {
     if (line_)
@@ -204,7 +199,9 @@ void TextField::setReadOnly(bool readOnly) {
         area_->setReadOnly(readOnly);
 }
 
-bool TextField::isReadOnly() const { return line_ ? line_->isReadOnly() : area_->isReadOnly(); }
+bool TextField::isReadOnly() const {
+    return line_ ? line_->isReadOnly() : area_->isReadOnly();
+}
 
 void TextField::setLeadingIcon(const QString& name) {
     leadingIcon_ = name;
@@ -275,13 +272,13 @@ std::optional<QString> TextField::validate() {
     return error;
 }
 
-void TextField::clearValidation() { showError(std::nullopt); }
+void TextField::clearValidation() {
+    showError(std::nullopt);
+}
 
 void TextField::showError(const std::optional<QString>& error) {
     error_ = error;
-    const bool visible = error.has_value() && !error->isEmpty();
-    errorLabel_->setText(visible ? *error : QString());
-    errorLabel_->setVisible(visible);
+    errorLabel_->setMessage(error);
     editor()->setAccessibleDescription(error.value_or(QString()));
     frame_->setError(error.has_value());
     refreshDecoration();

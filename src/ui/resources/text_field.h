@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class FieldFrame;
+class FieldMessage;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -71,7 +72,7 @@ protected:
 private:
     void buildLineEdit(const TextFieldOptions& options);
     void buildTextEdit(const TextFieldOptions& options);
-    void setUpEditor(QWidget* editor, const TextFieldOptions& options);
+    void setUpEditor(QWidget* editor);
     void applyInputFilter();
     void applyInputHints(Capitalization capitalization);
     void userEdited();
@@ -81,7 +82,7 @@ private:
     void refreshLeadingIcon();
 
     FieldFrame* frame_;
-    QLabel* errorLabel_;
+    FieldMessage* errorLabel_;
     QLabel* leading_ = nullptr;
     QWidget* trailing_ = nullptr;
     QLineEdit* line_ = nullptr;

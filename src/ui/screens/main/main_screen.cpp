@@ -5,6 +5,7 @@
 #include "resources/dialog_inset_defeat.h"
 #include "resources/navigator.h"
 #include "resources/preferences_manager.h"
+#include "resources/progress_overlay.h"
 #include "resources/slide_switch.h"
 #include "resources/theme.h"
 #include "resources/toast.h"
@@ -408,6 +409,8 @@ MainScreen::MainScreen(HttpClient client, QString socketUrl, OperationCenter ope
     d->version->setAccessibleName(d->version->text());
     setTextColour(d->version, Theme::grey);
 
+    // One progress display for the screen and every page inside it.
+    new ProgressOverlay(this);
     redraw();
 }
 

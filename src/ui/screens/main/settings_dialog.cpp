@@ -12,6 +12,7 @@
 #include "resources/theme.h"
 #include "resources/utils.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
