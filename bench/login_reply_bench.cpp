@@ -9,7 +9,8 @@ namespace {
 QByteArray loginReply(int companies, int stationsPerCompany) {
     Json reply = {{"status", "SUCCESS"}, {"msg", "Bienvenido"}};
     reply["user"] = {{"id_user", "1"}, {"name", "Ana"}, {"last_name", "Solís"}};
-    reply["businessGroup"] = Json::array({{{"id_business_group", "1"}, {"ds_business_group", "G"}}});
+    reply["businessGroup"] =
+        Json::array({{{"id_business_group", "1"}, {"ds_business_group", "G"}}});
     Json list = Json::array();
     Json stations = Json::array();
     for (int c = 0; c < companies; ++c) {

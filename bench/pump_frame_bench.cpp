@@ -59,7 +59,7 @@ BENCHMARK(BM_DecodeFrame)->RangeMultiplier(2)->Range(8, 512)->Complexity();
 void BM_DecodeAndMerge(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const QByteArray body = frame(n);
-    PumpsBloc bloc(Repository(ApiProvider(HttpClient(QString()))));
+    PumpsBloc bloc{Repository(ApiProvider(HttpClient(QString())))};
     PumpFrameDecoder decoder;
     bloc.applyMonitor(decoder.decode(body));
     QObject screen;

@@ -23,7 +23,8 @@ private slots:
         QTest::newRow("88 plain") << QString(44, 'a') + QString(44, '+') << true;
         QTest::newRow("87") << QString(87, 'A') << false;
         QTest::newRow("89") << QString(89, 'A') << false;
-        QTest::newRow("padding in the middle") << QString(43, 'A') + "=" + QString(44, 'A') << false;
+        QTest::newRow("padding in the middle")
+            << QString(43, 'A') + "=" + QString(44, 'A') << false;
         QTest::newRow("foreign character") << QString(87, 'A') + "-" << false;
         QTest::newRow("empty") << QString() << false;
     }

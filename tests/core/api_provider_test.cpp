@@ -104,8 +104,8 @@ private slots:
     }
 
     void refusalCarriesTheServersMessage() {
-        const auto reply = awaitTask(
-            repository().doLoginApiCall(QStringLiteral("demo"), QStringLiteral("mala")));
+        const auto reply =
+            awaitTask(repository().doLoginApiCall(QStringLiteral("demo"), QStringLiteral("mala")));
         QVERIFY(!reply.failed());
         QVERIFY(!reply.value->base.isSuccess());
         QCOMPARE(reply.value->base.msg, std::optional<QString>("Usuario o contraseña incorrectos"));
@@ -133,32 +133,28 @@ private slots:
         QTest::newRow("latin-1 body")
             << ScriptedReply::latin1(QStringLiteral(R"({"status":"ERROR","msg":"Contraseña"})"))
             << false << QStringLiteral("Contraseña");
-        QTest::newRow("no charset means latin-1")
-            << [] {
-                   auto r = ScriptedReply::json(R"({"status":"ERROR","msg":"ñ"})");
-                   r.contentType = "application/json";
-                   return r;
-               }()
-            << false << QStringLiteral("Ã±");
+        QTest::newRow("no charset means latin-1") << [] {
+            auto r = ScriptedReply::json(R"({"status":"ERROR","msg":"ñ"})");
+            r.contentType = "application/json";
+            return r;
+        }() << false << QStringLiteral("Ã±");
         QTest::newRow("recordsTotal as text")
             << ScriptedReply::json(R"({"status":"SUCCESS","recordsTotal":"12"})") << false
             << QString();
         QTest::newRow("recordsTotal as number")
             << ScriptedReply::json(R"({"status":"SUCCESS","recordsTotal":12})") << true
             << QString();
-        QTest::newRow("msg as list") << ScriptedReply::json(R"({"status":"ERROR","msg":["x"]})")
-                                     << true << QString();
+        QTest::newRow("msg as list")
+            << ScriptedReply::json(R"({"status":"ERROR","msg":["x"]})") << true << QString();
         QTest::newRow("top level list") << ScriptedReply::json("[]") << true << QString();
         QTest::newRow("malformed") << ScriptedReply::malformedBody() << true << QString();
         QTest::newRow("empty body") << ScriptedReply::json("") << true << QString();
         QTest::newRow("dropped") << ScriptedReply::dropped() << true << QString();
-        QTest::newRow("unknown charset")
-            << [] {
-                   auto r = ScriptedReply::json(R"({"status":"SUCCESS"})");
-                   r.contentType = "application/json; charset=x-nonexistent";
-                   return r;
-               }()
-            << true << QString();
+        QTest::newRow("unknown charset") << [] {
+            auto r = ScriptedReply::json(R"({"status":"SUCCESS"})");
+            r.contentType = "application/json; charset=x-nonexistent";
+            return r;
+        }() << true << QString();
     }
     void replyDecoding() {
         QFETCH(ScriptedReply, scripted);
@@ -234,8 +230,7 @@ private slots:
         headers.clear();
         ApiProvider::addCompanyHeaders(headers, true, true);
         ApiProvider::addHeaderIfAbsent(headers, "IDCOMPANY", "1");
-        QCOMPARE(headers,
-                 (ApiProvider::Headers{{"idCompany", "5"}, {"idOperationCenter", "12"}}));
+        QCOMPARE(headers, (ApiProvider::Headers{{"idCompany", "5"}, {"idOperationCenter", "12"}}));
     }
 
     void valuesArePercentEncoded_data() {

@@ -105,9 +105,9 @@ private slots:
         Stream<QList<int>> stream;
         Events seen;
         stream.listen(&owner, [&](const auto& event) { seen << describe(event); });
-        auto call = fails ? failingCall()
-                          : replyWith(status, hasList ? std::optional(QList<int>{7, 8})
-                                                      : std::nullopt);
+        auto call =
+            fails ? failingCall()
+                  : replyWith(status, hasList ? std::optional(QList<int>{7, 8}) : std::nullopt);
         awaitTask(publishList<int>(&owner, &stream, std::move(call),
                                    [](const NumbersResponse& r) { return r.numbers; }));
         QCOMPARE(seen, (Events{expected}));

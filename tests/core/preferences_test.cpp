@@ -21,10 +21,10 @@ private slots:
         QTest::newRow("empty text") << true << QString() << QStringLiteral("/api-gas");
         QTest::newRow("address") << true << QStringLiteral("http://10.0.0.5:8080")
                                  << QStringLiteral("http://10.0.0.5:8080/api-gas");
-        QTest::newRow("trailing slash kept") << true << QStringLiteral("http://srv/")
-                                             << QStringLiteral("http://srv//api-gas");
-        QTest::newRow("stored unchanged") << true << QStringLiteral(" http://srv ")
-                                          << QStringLiteral(" http://srv /api-gas");
+        QTest::newRow("trailing slash kept")
+            << true << QStringLiteral("http://srv/") << QStringLiteral("http://srv//api-gas");
+        QTest::newRow("stored unchanged")
+            << true << QStringLiteral(" http://srv ") << QStringLiteral(" http://srv /api-gas");
     }
     void baseUrlIsEmptyUntilWrittenThenSuffixed() {
         QFETCH(bool, write);
@@ -152,8 +152,8 @@ private slots:
         QTest::newRow("first start") << std::optional<bool>() << false << QString() << int(K::Auth);
         QTest::newRow("sign-in interrupted")
             << std::optional<bool>(false) << true << QStringLiteral("ws://x") << int(K::Auth);
-        QTest::newRow("signed in") << std::optional<bool>(true) << true << QStringLiteral("ws://x")
-                                   << int(K::Main);
+        QTest::newRow("signed in")
+            << std::optional<bool>(true) << true << QStringLiteral("ws://x") << int(K::Main);
         QTest::newRow("signed in, empty feed address")
             << std::optional<bool>(true) << true << QString() << int(K::Main);
         QTest::newRow("signed in without station")

@@ -134,7 +134,8 @@ private slots:
         QTest::addColumn<QStringList>("amounts");
         QTest::addColumn<int>("emissions");
         const QStringList untouched{"", "", "", "", ""};
-        QTest::newRow("3 and 9") << liveFrame(Json::array({pumpJson("3", "10"), pumpJson("9", "5")}))
+        QTest::newRow("3 and 9") << liveFrame(
+                                        Json::array({pumpJson("3", "10"), pumpJson("9", "5")}))
                                  << QStringList{"", "", "10", "", ""} << 1;
         QTest::newRow("first match wins")
             << liveFrame(Json::array({pumpJson("2", "1"), pumpJson("2", "2")}))
@@ -145,16 +146,13 @@ private slots:
         QTest::newRow("null content") << QByteArray("{\"content\":null}") << untouched << 0;
         QTest::newRow("not json") << QByteArray("{\"content\":") << untouched << 0;
         QTest::newRow("content not text") << QByteArray("{\"content\":[]}") << untouched << 0;
-        QTest::newRow("content not a list")
-            << withContent("{\"fp\":\"1\"}") << untouched << 0;
-        QTest::newRow("element not an object")
-            << withContent("[\"1\"]") << untouched << 0;
+        QTest::newRow("content not a list") << withContent("{\"fp\":\"1\"}") << untouched << 0;
+        QTest::newRow("element not an object") << withContent("[\"1\"]") << untouched << 0;
         QTest::newRow("wrong type inside")
             << withContent("[{\"fp\":\"1\",\"amount\":5}]") << untouched << 0;
         QTest::newRow("id as text")
             << withContent("[{\"fp\":\"1\",\"id\":\"7\"}]") << untouched << 0;
-        QTest::newRow("truncated content")
-            << withContent("[{\"fp\":\"1\"") << untouched << 0;
+        QTest::newRow("truncated content") << withContent("[{\"fp\":\"1\"") << untouched << 0;
     }
     void liveFramesMergeInPlace() {
         QFETCH(QByteArray, frame);

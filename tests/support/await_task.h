@@ -31,4 +31,6 @@ Outcome<T> awaitTask(QCoro::Task<T> task) {
     return QCoro::waitFor(captureOutcome(std::move(task)));
 }
 
-inline void awaitTask(QCoro::Task<void> task) { QCoro::waitFor(std::move(task)); }
+inline void awaitTask(QCoro::Task<void> task) {
+    QCoro::waitFor(std::move(task));
+}

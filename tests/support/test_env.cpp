@@ -11,9 +11,13 @@ TestEnv::TestEnv() : secrets_(std::make_shared<MemorySecretStore>()) {
     PreferencesManager::configure(secrets_, settingsFilePath());
 }
 
-TestEnv::~TestEnv() { PreferencesManager::configure(std::make_shared<MemorySecretStore>(), {}); }
+TestEnv::~TestEnv() {
+    PreferencesManager::configure(std::make_shared<MemorySecretStore>(), {});
+}
 
-QString TestEnv::settingsFilePath() const { return dir_.filePath(QStringLiteral("varko.ini")); }
+QString TestEnv::settingsFilePath() const {
+    return dir_.filePath(QStringLiteral("varko.ini"));
+}
 
 QByteArray TestEnv::settingsFileBytes() const {
     QFile file(settingsFilePath());

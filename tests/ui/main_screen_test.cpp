@@ -6,6 +6,7 @@
 #include "sim_fixture.h"
 #include "test_env.h"
 
+#include "resources/local_manager.h"
 #include "resources/memory_secret_store.h"
 #include "resources/navigator.h"
 #include "resources/preferences_manager.h"
@@ -26,7 +27,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <memory>
-#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
 
 Q_DECLARE_METATYPE(MainScreen::PageKind)
 Q_DECLARE_METATYPE(MainScreen::PagePayload)
@@ -39,7 +40,6 @@ const QString kToken = QStringLiteral("tok-123");
 
 using Kind = MainScreen::PageKind;
 using Payload = MainScreen::PagePayload;
-using PumpRecord = MainScreen::PumpRecord;
 using OrderItems = QList<MainScreen::OrderItemRecord>;
 
 OperationCenter stationNamed(const QString& name) {
@@ -64,40 +64,53 @@ Company companyManaging(const QString& forecourt) {
     return company;
 }
 
-MainScreen::TagLoginResult tagLogin(const QString& status, const QString& msg) {
-    MainScreen::TagLoginResult result;
-    result.base.status = status;
-    result.base.msg = msg;
+Pump pumpNumbered(qint64 id) {
+    Pump pump;
+    pump.id = id;
+    pump.fp = QString::number(id);
+    return pump;
+}
+
+LoginTagResponse tagLogin(const QString& status, const QString& msg) {
+    LoginTagResponse reply;
+    reply.base.status = status;
+    reply.base.msg = msg;
+    reply.appToken = kToken;
     if (status == QStringLiteral("SUCCESS"))
-        result.user = attendant();
-    return result;
+        reply.user = attendant();
+    return reply;
 }
 
 // A main screen whose attendant tag dialog is scripted: it stays "open" for a moment and then
-// yields the queued result. The tag-login company is scripted too.
+// yields the queued reply, keeping a successful one in the attendant cache as the tag login does.
 class ScriptedMainScreen : public MainScreen {
 public:
     explicit ScriptedMainScreen(const QString& station = kStation)
         : MainScreen(HttpClient(QStringLiteral("k")), QStringLiteral("ws://127.0.0.1:1/ws"),
                      stationNamed(station)) {}
 
-    std::optional<TagLoginResult> nextTagLogin;
-    std::optional<Company> company;
+    std::optional<LoginTagResponse> nextTagLogin;
     QList<bool> shiftChecks;
     int dialogOpenMs = 100;
 
 protected:
-    QCoro::Task<std::optional<TagLoginResult>> requestTagLogin(bool shiftCheck) override {
+    QCoro::Task<std::optional<LoginTagResponse>> requestTagLogin(bool shiftCheck) override {
         shiftChecks << shiftCheck;
-        const std::optional<TagLoginResult> result = nextTagLogin;
+        const std::optional<LoginTagResponse> reply = nextTagLogin;
         QTimer open;
         open.setSingleShot(true);
         open.start(dialogOpenMs);
-        co_await qCoro(&open, &QTimer::timeout);
-        co_return result;
+        co_await open;
+        if (reply && reply->base.isSuccess())
+            LocalManager::instance().loginTagResponse = *reply;
+        co_return reply;
     }
-    std::optional<Company> tagLoginCompany() const override { return company; }
 };
+
+// The tag-login company the content decision reads from the attendant cache.
+void setTagLoginCompany(const std::optional<Company>& company) {
+    LocalManager::instance().loginTagResponse.company = company;
+}
 
 // A secret store whose removals take a while, to see what happens before they are done.
 class SlowSecretStore : public SecretStore {
@@ -112,7 +125,7 @@ public:
         QTimer slow;
         slow.setSingleShot(true);
         slow.start(150);
-        co_await qCoro(&slow, &QTimer::timeout);
+        co_await slow;
         inner.removeNow(key);
     }
 };
@@ -186,6 +199,7 @@ private:
 
 void MainScreenTest::init() {
     env_ = std::make_unique<TestEnv>();
+    LocalManager::instance().resetData();
 }
 
 void MainScreenTest::cleanup() {
@@ -245,12 +259,12 @@ void MainScreenTest::contentDecision() {
     QCOMPARE(MainScreen::getPage(state), expected);
 
     // The screen shows what the decision says once the pages brought it to that state.
+    setTagLoginCompany(company);
     ScriptedMainScreen screen;
-    screen.company = company;
     if (user)
         screen.onUpdateUser(attendant());
     if (pump)
-        awaitTask(screen.onChangePage({1, PumpRecord{QStringLiteral("3")}}));
+        awaitTask(screen.onChangePage({1, pumpNumbered(3)}));
     awaitTask(screen.onChangePage({page, std::monostate{}}));
     awaitTask(screen.onChangeMenuPage(menuPage));
     QCOMPARE(screen.shownPage(), expected);
@@ -294,7 +308,7 @@ void MainScreenTest::theTokenIsDroppedBeforeThePageChanges() {
     PreferencesManager::configure(slow, env_->settingsFilePath());
     ScriptedMainScreen screen;
     screen.onUpdateUser(attendant());
-    awaitTask(screen.onChangePage({1, PumpRecord{QStringLiteral("3")}}));
+    awaitTask(screen.onChangePage({1, pumpNumbered(3)}));
     awaitTask(screen.onChangeMenuPage(3));
     slow->inner.writeNow(PreferencesManager::prefKeyAppToken, kToken);
 
@@ -317,7 +331,7 @@ void MainScreenTest::payloads_data() {
 
     const OrderItems items{{QStringLiteral("p7")}, {QStringLiteral("p8")}};
     QTest::newRow("a pump replaces the pump")
-        << Payload(PumpRecord{QStringLiteral("5")}) << "5" << QStringList{"p1"};
+        << Payload(pumpNumbered(5)) << "5" << QStringList{"p1"};
     QTest::newRow("order items replace the items")
         << Payload(items) << "3" << QStringList{"p7", "p8"};
     QTest::newRow("no payload keeps both") << Payload() << "3" << QStringList{"p1"};
@@ -333,7 +347,7 @@ void MainScreenTest::payloads() {
     QFETCH(QStringList, items);
 
     ScriptedMainScreen screen;
-    awaitTask(screen.onChangePage({1, PumpRecord{QStringLiteral("3")}}));
+    awaitTask(screen.onChangePage({1, pumpNumbered(3)}));
     awaitTask(screen.onChangePage({2, OrderItems{{QStringLiteral("p1")}}}));
     awaitTask(screen.onChangePage({0, std::monostate{}}));
     QCOMPARE(screen.page(), 0);
@@ -342,7 +356,7 @@ void MainScreenTest::payloads() {
 
     QCOMPARE(screen.page(), 1);
     QVERIFY(screen.selectedPump().has_value());
-    QCOMPARE(screen.selectedPump()->idPump, std::optional<QString>(pump));
+    QCOMPARE(screen.selectedPump()->fp, std::optional<QString>(pump));
     QStringList ids;
     for (const MainScreen::OrderItemRecord& item : screen.orderItems())
         ids << item.idProduct.value_or(QString());
@@ -351,7 +365,7 @@ void MainScreenTest::payloads() {
 
 void MainScreenTest::pageTwoWithoutAttendantShowsAnEmptyArea() {
     ScriptedMainScreen screen;
-    screen.company = companyManaging(QStringLiteral("2"));
+    setTagLoginCompany(companyManaging(QStringLiteral("2")));
     screen.resize(1366, 768);
     screen.show();
     QVERIFY(QTest::qWaitForWindowExposed(&screen));
@@ -378,7 +392,7 @@ void MainScreenTest::secondPageSlidesInFromTheRight() {
     QCOMPARE(monitor->property("socketUrl").toString(), QStringLiteral("ws://127.0.0.1:1/ws"));
 
     screen.onUpdateUser(attendant());
-    awaitTask(screen.onChangePage({1, PumpRecord{QStringLiteral("3")}}));
+    awaitTask(screen.onChangePage({1, pumpNumbered(3)}));
     QPointer<QWidget> calculator = screen.shownPageWidget();
     QCOMPARE(screen.shownPage(), Kind::Calculator);
     auto* slide = slideOf(screen);
@@ -409,7 +423,7 @@ void MainScreenTest::menuPagesReplaceTheContentAtOnce() {
     screen.show();
     QVERIFY(QTest::qWaitForWindowExposed(&screen));
     screen.onUpdateUser(attendant());
-    awaitTask(screen.onChangePage({1, PumpRecord{QStringLiteral("3")}}));
+    awaitTask(screen.onChangePage({1, pumpNumbered(3)}));
     QTRY_VERIFY_WITH_TIMEOUT(!slideOf(screen)->isSliding(), kTimeoutMs);
 
     awaitTask(screen.onChangeMenuPage(2));
@@ -475,14 +489,36 @@ void MainScreenTest::frameAtWindowWidth() {
     QCOMPARE(station->isVisible(), wide);
     QCOMPARE(settings->isVisible(), wide);
     if (wide) {
-        QCOMPARE(station->text(), kStation);
         QCOMPARE(settings->accessibleName(), QStringLiteral("CONFIGURACIÓN"));
         QVERIFY(settings->geometry().right() < size.width());
     }
     QVERIFY(child<QLabel>(screen, "storePicture")->isVisible());
     auto* attendantLabel = child<QLabel>(screen, "attendantLabel");
     QVERIFY(attendantLabel->isVisible());
-    QCOMPARE(attendantLabel->text(), QStringLiteral("Andrea Solano Quesada"));
+    QCOMPARE(attendantLabel->accessibleName(), QStringLiteral("Andrea Solano Quesada"));
+    if (size.width() >= 1366 || !wide) {
+        QCOMPARE(attendantLabel->text(), QStringLiteral("Andrea Solano Quesada"));
+    } else {
+        // Just over 500 the settings entry leaves little room: the name is cut, not overlapped.
+        QVERIFY(attendantLabel->text().isEmpty() || attendantLabel->text().endsWith(QChar(0x2026)));
+    }
+    if (size.width() >= 1366)
+        QCOMPARE(station->text(), kStation);
+
+    // Nothing in the top bar overlaps anything else.
+    QList<QRect> top;
+    for (const char* name :
+         {"logoButton", "storePicture", "stationLabel", "attendant", "settingsButton"}) {
+        const QWidget* part = child<QWidget>(screen, name);
+        if (part->isVisible() && part->width() > 0)
+            top << QRect(part->mapTo(&screen, QPoint()), part->size());
+    }
+    for (qsizetype i = 0; i < top.size(); ++i) {
+        QVERIFY(top[i].right() < size.width());
+        for (qsizetype j = i + 1; j < top.size(); ++j)
+            QVERIFY2(!top[i].intersects(top[j]),
+                     qPrintable(QStringLiteral("parts %1 and %2").arg(i).arg(j)));
+    }
 
     auto* logo = child<QAbstractButton>(screen, "logoButton");
     QCOMPARE(logo->pos(), QPoint(0, 0));
@@ -652,6 +688,7 @@ void MainScreenTest::menuEntryFlow() {
         QCOMPARE(attendantLabel->text(), QStringLiteral("Andrea Solano Quesada"));
         QCOMPARE(storedToken(), kToken);
         QVERIFY(screen.findChildren<Toast*>().isEmpty());
+        grabIfAsked(screen, QStringLiteral("main_screen_menu_%1").arg(menuPage));
         return;
     }
     if (!msg.isEmpty()) {

@@ -189,9 +189,9 @@ void OverlaysTest::alertDialogButtons() {
     auto task = awaitResultInto(dialog, awaited);
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
 
-    const auto buttons = dialog->findChildren<QPushButton*>();
+    const auto buttons = dialog->findChildren<QAbstractButton*>();
     QCOMPARE(buttons.size(), singleButton ? 1 : 2);
-    auto* button = dialog->findChild<QPushButton*>(buttonName);
+    auto* button = dialog->findChild<QAbstractButton*>(buttonName);
     QVERIFY(button);
     QCOMPARE(button->text(), buttonText);
     QCOMPARE(button->accessibleName(), buttonText);
@@ -296,8 +296,10 @@ void OverlaysTest::alertDialogLooksRight() {
     const QPoint confirm = centreIn(dialog->findChild<QWidget*>("confirmButton"), dialog);
     const QPoint cancel = centreIn(dialog->findChild<QWidget*>("cancelButton"), dialog);
     QVERIFY(confirm.x() > cancel.x());
-    const QColor green = shot.pixelColor(confirm + QPoint(-80, -18));
-    QCOMPARE(green, Theme::confirm);
+    // The confirm button is drawn over its green picture.
+    const QColor green = shot.pixelColor(confirm + QPoint(-80, 0));
+    QVERIFY2(green.green() > 150 && green.red() < 120 && green.blue() < 120,
+             qPrintable(green.name()));
 }
 
 // A message longer than the card allows scrolls; the card keeps its bounds and its button.
@@ -318,7 +320,7 @@ void OverlaysTest::alertDialogLongMessageScrolls() {
     auto* accept = dialog->findChild<QPushButton*>("acceptButton");
     const QRect acceptRect(accept->mapTo(dialog, QPoint(0, 0)), accept->size());
     QVERIFY(card.contains(acceptRect));
-    QCOMPARE(accept->height(), Theme::alertButtonHeight);
+    QCOMPARE(accept->height(), Theme::buttonHeight);
     auto* area = dialog->findChild<QScrollArea*>("alertMessageArea");
     QVERIFY(area->verticalScrollBar()->isVisible());
     QVERIFY(area->verticalScrollBar()->maximum() > 0);

@@ -73,13 +73,19 @@ T* shown(const QWidget* dialog, const QString& name) {
     return nullptr;
 }
 
-// Chooses an entry the way a person does with the keyboard.
+// Chooses an entry the way a person does with the arrow keys. The entry already shown is
+// chosen by stepping off it and back.
 void choose(DropdownMenu* menu, int index) {
     QComboBox* combo = menu->comboBox();
     combo->setFocus();
-    const int steps = index - std::max(combo->currentIndex(), -1);
-    for (int i = 0; i < steps; ++i)
+    if (combo->currentIndex() == index) {
+        QTest::keyClick(combo, index + 1 < combo->count() ? Qt::Key_Down : Qt::Key_Up);
+        QVERIFY(combo->currentIndex() != index);
+    }
+    while (combo->currentIndex() < index)
         QTest::keyClick(combo, Qt::Key_Down);
+    while (combo->currentIndex() > index)
+        QTest::keyClick(combo, Qt::Key_Up);
     QCOMPARE(combo->currentIndex(), index);
 }
 
@@ -347,6 +353,8 @@ void SettingsDialogTest::failuresShowTheRetryText() {
     const qsizetype requestsBefore = sim_->sim().requests().size();
 
     QTest::qWait(Theme::dialogScaleMs);
+    if (QTest::currentDataTag() == QStringLiteral("refusal"))
+        grabIfAsked(*window_, *dialog, QStringLiteral("settings_dialog_error"));
     clickAt(dialog, error->mapTo(dialog.data(), error->rect().center()));
     QTRY_VERIFY_WITH_TIMEOUT(shown<Spinner>(dialog, QStringLiteral("settingsSpinner")), kTimeoutMs);
     QVERIFY(!shown<FirstPageErrorIndicator>(dialog, "firstPageErrorIndicator"));

@@ -15,9 +15,13 @@ QCoro::Task<std::optional<LoginResponse>> AuthBloc::validateUser(QString user, Q
     return replyOrNothing(repository_.doLoginApiCall(std::move(user), std::move(password)));
 }
 
-void AuthBloc::setServerUrl(const QString& address) { PreferencesManager::setBaseUrl(address); }
+void AuthBloc::setServerUrl(const QString& address) {
+    PreferencesManager::setBaseUrl(address);
+}
 
-void AuthBloc::setUser(const std::optional<User>& user) { PreferencesManager::setUser(user); }
+void AuthBloc::setUser(const std::optional<User>& user) {
+    PreferencesManager::setUser(user);
+}
 
 void AuthBloc::setUserLogged() {
     User user = PreferencesManager::getUser();
@@ -37,15 +41,18 @@ void AuthBloc::setOperationCenter(const std::optional<OperationCenter>& station)
     PreferencesManager::setOperationCenter(station);
 }
 
-void AuthBloc::setSocketUrl(const QString& address) { PreferencesManager::setSocketUrl(address); }
+void AuthBloc::setSocketUrl(const QString& address) {
+    PreferencesManager::setSocketUrl(address);
+}
 
-QList<DropdownItem<BusinessGroup>> AuthBloc::getBusinessGroups(
-    const std::optional<QList<BusinessGroup>>& groups) {
+QList<DropdownItem<BusinessGroup>>
+AuthBloc::getBusinessGroups(const std::optional<QList<BusinessGroup>>& groups) {
     return DropdownItem<BusinessGroup>::fromList(
         groups, [](const BusinessGroup& group) { return group.dsBusinessGroup; });
 }
 
-QList<DropdownItem<Company>> AuthBloc::getCompanies(const std::optional<QList<Company>>& companies) {
+QList<DropdownItem<Company>>
+AuthBloc::getCompanies(const std::optional<QList<Company>>& companies) {
     return DropdownItem<Company>::fromList(
         companies, [](const Company& company) { return company.comercialName; });
 }

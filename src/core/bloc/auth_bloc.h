@@ -32,9 +32,10 @@ public:
     void setOperationCenter(const std::optional<OperationCenter>& station);
     void setSocketUrl(const QString& address);
 
-    static QList<DropdownItem<BusinessGroup>> getBusinessGroups(
-        const std::optional<QList<BusinessGroup>>& groups);
-    static QList<DropdownItem<Company>> getCompanies(const std::optional<QList<Company>>& companies);
+    static QList<DropdownItem<BusinessGroup>>
+    getBusinessGroups(const std::optional<QList<BusinessGroup>>& groups);
+    static QList<DropdownItem<Company>>
+    getCompanies(const std::optional<QList<Company>>& companies);
 
 private:
     Repository repository_;

@@ -8,9 +8,13 @@
 PumpsBloc::PumpsBloc(Repository repository, QObject* parent)
     : BaseBloc(parent), repository_(std::move(repository)) {}
 
-PumpsBloc::~PumpsBloc() { dispose(); }
+PumpsBloc::~PumpsBloc() {
+    dispose();
+}
 
-qsizetype PumpsBloc::paddedLength(qsizetype n) { return n <= 0 ? 0 : (n + 4) / 5 * 5; }
+qsizetype PumpsBloc::paddedLength(qsizetype n) {
+    return n <= 0 ? 0 : (n + 4) / 5 * 5;
+}
 
 QCoro::Task<void> PumpsBloc::fetchPumps() {
     QPointer<PumpsBloc> self(this);
@@ -80,4 +84,6 @@ void PumpsBloc::updatePumps(const QList<Pump>& live) {
         pumps_.add(current_);
 }
 
-void PumpsBloc::dispose() { pumps_.close(); }
+void PumpsBloc::dispose() {
+    pumps_.close();
+}

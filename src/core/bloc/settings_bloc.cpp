@@ -5,7 +5,9 @@
 SettingsBloc::SettingsBloc(Repository repository, QObject* parent)
     : BaseBloc(parent), repository_(std::move(repository)) {}
 
-SettingsBloc::~SettingsBloc() { dispose(); }
+SettingsBloc::~SettingsBloc() {
+    dispose();
+}
 
 void SettingsBloc::fetchPrinters() {
     publishList<Printer>(this, &printers_, repository_.doPrintersApiCall(),
@@ -17,9 +19,12 @@ void SettingsBloc::retry() {
     fetchPrinters();
 }
 
-void SettingsBloc::dispose() { printers_.close(); }
+void SettingsBloc::dispose() {
+    printers_.close();
+}
 
-QList<DropdownItem<Printer>> SettingsBloc::getPrinters(const std::optional<QList<Printer>>& printers) {
-    return DropdownItem<Printer>::fromList(printers,
-                                           [](const Printer& printer) { return printer.printerName; });
+QList<DropdownItem<Printer>>
+SettingsBloc::getPrinters(const std::optional<QList<Printer>>& printers) {
+    return DropdownItem<Printer>::fromList(
+        printers, [](const Printer& printer) { return printer.printerName; });
 }

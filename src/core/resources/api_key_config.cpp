@@ -46,7 +46,8 @@ ApiKeyConfig::Result ApiKeyConfig::load() {
         candidates << fileFromEnv;
     if (QCoreApplication::instance())
         candidates << QDir(QCoreApplication::applicationDirPath()).filePath("api-key");
-    for (const QString& dir : QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation))
+    for (const QString& dir :
+         QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation))
         candidates << QDir(dir).filePath(QStringLiteral("varko/api-key"));
 
     for (const QString& path : candidates) {
@@ -55,7 +56,8 @@ ApiKeyConfig::Result ApiKeyConfig::load() {
         if (found)
             return fromText(text, path);
         if (path == fileFromEnv)
-            return {{}, QStringLiteral("No se pudo leer el archivo de la clave de API: %1").arg(path)};
+            return {{},
+                    QStringLiteral("No se pudo leer el archivo de la clave de API: %1").arg(path)};
     }
     return {{},
             QStringLiteral("No se encontró la clave de API de la instalación. Defina VARKO_API_KEY "

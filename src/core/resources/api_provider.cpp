@@ -86,9 +86,9 @@ QString ApiProvider::encodeQueryValue(const QString& value) {
 
 QString ApiProvider::decodeBody(const QByteArray& body, const QByteArray& contentType) {
     const QByteArray charset = charsetOf(contentType);
-    QStringDecoder decoder = charset.isEmpty()
-                                 ? QStringDecoder(QStringDecoder::Latin1)
-                                 : QStringDecoder(charset.constData(), QStringDecoder::Flag::Stateless);
+    QStringDecoder decoder =
+        charset.isEmpty() ? QStringDecoder(QStringDecoder::Latin1)
+                          : QStringDecoder(charset.constData(), QStringDecoder::Flag::Stateless);
     if (!decoder.isValid())
         throw ApiError("the reply names an unsupported character set: " + charset.toStdString());
     QString text = decoder.decode(body);

@@ -33,7 +33,8 @@ public:
     // "; charset=utf-8" when the call carries a body) and APP-token when one is stored.
     static QCoro::Task<Headers> getCommonHeaders(QString apiKey, bool hasBody);
     // Adds a header only when the map does not already hold that name.
-    static void addHeaderIfAbsent(Headers& headers, const QByteArray& name, const QByteArray& value);
+    static void addHeaderIfAbsent(Headers& headers, const QByteArray& name,
+                                  const QByteArray& value);
     // The stored company's and station's ids, each only when that record is stored.
     static void addCompanyHeaders(Headers& headers, bool company, bool operationCenter);
 
@@ -59,8 +60,7 @@ private:
     // reply decoded into Reply. Static, so it never touches a provider dropped mid-call.
     template <class Reply>
     static QCoro::Task<Reply> call(HttpClient client, QByteArray method, QString path,
-                                   std::optional<nlohmann::ordered_json> body,
-                                   Headers extra = {});
+                                   std::optional<nlohmann::ordered_json> body, Headers extra = {});
 
     HttpClient client_;
 };

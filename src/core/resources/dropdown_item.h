@@ -12,7 +12,8 @@ struct DropdownItem {
 
     // One entry per record, in list order; an empty list for an absent or empty list.
     template <class LabelOf>
-    static QList<DropdownItem<T>> fromList(const std::optional<QList<T>>& records, LabelOf labelOf) {
+    static QList<DropdownItem<T>> fromList(const std::optional<QList<T>>& records,
+                                           LabelOf labelOf) {
         QList<DropdownItem<T>> items;
         if (!records)
             return items;

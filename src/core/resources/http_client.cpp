@@ -7,7 +7,9 @@
 HttpClient::HttpClient(QString apiKey, int transferTimeoutMs)
     : apiKey_(std::move(apiKey)), transferTimeoutMs_(transferTimeoutMs) {}
 
-HttpClient HttpClient::fromInstallation() { return HttpClient(ApiKeyConfig::load().key); }
+HttpClient HttpClient::fromInstallation() {
+    return HttpClient(ApiKeyConfig::load().key);
+}
 
 QNetworkAccessManager* HttpClient::manager() const {
     // One manager serves the whole process and lives until it exits: replies in flight are

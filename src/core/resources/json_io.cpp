@@ -77,7 +77,9 @@ Json JsonIo::parse(const QByteArray& utf8) {
     return value;
 }
 
-Json JsonIo::parse(const QString& text) { return parse(text.toUtf8()); }
+Json JsonIo::parse(const QString& text) {
+    return parse(text.toUtf8());
+}
 
 QString JsonIo::dump(const Json& value) {
     return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));

@@ -1,6 +1,8 @@
 #include "resources/memory_secret_store.h"
 
-QCoro::Task<QString> MemorySecretStore::read(QString key) { co_return readNow(key); }
+QCoro::Task<QString> MemorySecretStore::read(QString key) {
+    co_return readNow(key);
+}
 
 QCoro::Task<void> MemorySecretStore::write(QString key, QString value) {
     writeNow(key, value);

@@ -25,7 +25,9 @@ void PreferencesManager::configure(std::shared_ptr<SecretStore> secretStore,
     backend().settingsFile = settingsFile;
 }
 
-QString PreferencesManager::settingsFileName() { return store()->fileName(); }
+QString PreferencesManager::settingsFileName() {
+    return store()->fileName();
+}
 
 std::unique_ptr<QSettings> PreferencesManager::store() {
     const QString& file = backend().settingsFile;
@@ -61,7 +63,9 @@ std::optional<T> PreferencesManager::readRecord(const QString& key) {
     return T::fromJson(JsonIo::parse(text));
 }
 
-void PreferencesManager::setBaseUrl(const QString& text) { writeText(prefKeyBaseUrl, text); }
+void PreferencesManager::setBaseUrl(const QString& text) {
+    writeText(prefKeyBaseUrl, text);
+}
 
 QString PreferencesManager::getBaseUrl() {
     const auto stored = readText(prefKeyBaseUrl);
@@ -96,7 +100,9 @@ void PreferencesManager::setCompany(const std::optional<Company>& company) {
     writeRecord(prefKeyCompany, company);
 }
 
-std::optional<Company> PreferencesManager::getCompany() { return readRecord<Company>(prefKeyCompany); }
+std::optional<Company> PreferencesManager::getCompany() {
+    return readRecord<Company>(prefKeyCompany);
+}
 
 void PreferencesManager::setOperationCenter(const std::optional<OperationCenter>& station) {
     writeRecord(prefKeyOperationCenter, station);
@@ -122,9 +128,13 @@ std::optional<Printer> PreferencesManager::getCouponsPrinter() {
     return readRecord<Printer>(prefKeyCouponsPrinter);
 }
 
-void PreferencesManager::setSocketUrl(const QString& text) { writeText(prefKeySocketUrl, text); }
+void PreferencesManager::setSocketUrl(const QString& text) {
+    writeText(prefKeySocketUrl, text);
+}
 
-QString PreferencesManager::getSocketUrl() { return readText(prefKeySocketUrl).value_or(QString()); }
+QString PreferencesManager::getSocketUrl() {
+    return readText(prefKeySocketUrl).value_or(QString());
+}
 
 QCoro::Task<void> PreferencesManager::setAppToken(QString token) {
     auto secrets = backend().secrets;

@@ -1,7 +1,7 @@
 #include "resources/pump_frame_decoder.h"
 
-#include <simdjson.h>
 #include <limits>
+#include <simdjson.h>
 #include <string_view>
 
 namespace od = simdjson::ondemand;

@@ -112,7 +112,7 @@ void DebouncedButton::paintEvent(QPaintEvent*) {
     QPainterPath shape;
     shape.addRoundedRect(area, radius, radius);
     painter.fillPath(shape, fillColour());
-    if (!picture_.isNull()) {
+    if (!picture_.isNull() && isEnabled() && !coolingDown_) { // greyed out: no artwork
         painter.save();
         painter.setClipPath(shape);
         // The artwork is a button face: it spans the whole width at its own height.

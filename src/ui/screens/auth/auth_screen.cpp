@@ -98,6 +98,9 @@ void AuthScreen::buildCard() {
     auto* card = new QFrame(this);
     card->setObjectName(QStringLiteral("authCard"));
     card->setFixedSize(kCardSize, kCardSize);
+    QPalette white = card->palette();
+    white.setColor(QPalette::Window, Theme::white);
+    card->setPalette(white);
     card->setStyleSheet(
         QStringLiteral("QFrame#authCard { background-color: %1; border-radius: %2px; }")
             .arg(CustomWidgets::cssColour(Theme::white))
@@ -114,7 +117,6 @@ void AuthScreen::buildCard() {
 
     auto* content = new QWidget(scroll);
     content->setObjectName(QStringLiteral("authContent"));
-    content->setAutoFillBackground(false);
     d->serverPage = new ServerPage(content);
     d->loginPage = new LoginPage(content);
     d->businessPage = new BusinessPage(content);
@@ -136,6 +138,7 @@ void AuthScreen::buildCard() {
     column->addWidget(d->mainButton);
     column->addStretch(1);
     scroll->setWidget(content);
+    content->setAutoFillBackground(false); // the card's white shows through
 
     auto* cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(kCardInset, kCardInset, kCardInset, kCardInset);

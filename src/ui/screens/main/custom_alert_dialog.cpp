@@ -1,5 +1,7 @@
 #include "screens/main/custom_alert_dialog.h"
 
+#include "resources/custom_widgets.h"
+#include "resources/debounced_button.h"
 #include "resources/theme.h"
 
 #include <QHBoxLayout>
@@ -52,52 +54,6 @@ public:
 };
 
 // Plain stand-ins for the shared outlined and debounced buttons.
-QPushButton* makeButton(const QString& caption, const QString& name, const QString& style) {
-    auto* button = new QPushButton(caption);
-    button->setObjectName(name);
-    button->setAccessibleName(caption);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFixedHeight(Theme::alertButtonHeight);
-    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    button->setStyleSheet(style);
-    return button;
-}
-
-QPushButton* makeOutlinedButton(const QString& caption, const QString& name) {
-    return makeButton(caption, name,
-                      QStringLiteral("QPushButton { background: transparent; color: %1;"
-                                     " border: 1px solid %2; border-radius: %3px;"
-                                     " font-size: %4px; font-weight: 600; }"
-                                     "QPushButton:pressed { background: %5; }")
-                          .arg(Theme::greyDark.name(), Theme::grey.name())
-                          .arg(Theme::borderButtonRadius)
-                          .arg(Theme::buttonFontSize)
-                          .arg(Theme::inkPressed.name(QColor::HexArgb)));
-}
-
-// Disabled for a moment after each press, so a double tap runs the action once.
-QPushButton* makeDebouncedGreenButton(const QString& caption, const QString& name,
-                                      std::function<void()> action) {
-    auto* button = makeButton(caption, name,
-                              QStringLiteral("QPushButton { background: %1; color: %2;"
-                                             " border: none; border-radius: %3px;"
-                                             " font-size: %4px; font-weight: 600; }"
-                                             "QPushButton:pressed { background: %5; }")
-                                  .arg(Theme::confirm.name(), Theme::white.name())
-                                  .arg(Theme::borderButtonRadius)
-                                  .arg(Theme::buttonFontSize)
-                                  .arg(Theme::confirm.darker(115).name()));
-    auto* reenable = new QTimer(button);
-    reenable->setSingleShot(true);
-    reenable->setInterval(Theme::debounceMs);
-    QObject::connect(reenable, &QTimer::timeout, button, [button] { button->setEnabled(true); });
-    QObject::connect(button, &QPushButton::clicked, button, [button, reenable, action] {
-        button->setEnabled(false);
-        reenable->start();
-        action();
-    });
-    return button;
-}
 
 } // namespace
 
@@ -130,18 +86,20 @@ QWidget* CustomAlertDialog::buildButtons(const QString& confirmCaption, bool sin
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
     if (singleButton) {
-        auto* accept =
-            makeOutlinedButton(QStringLiteral("ACEPTAR"), QStringLiteral("acceptButton"));
-        connect(accept, &QPushButton::clicked, this, [this] { finishWith(cancelResult()); });
+        auto* accept = CustomWidgets::getBorderButton(row, QStringLiteral("ACEPTAR"), {},
+                                                      [this] { finishWith(cancelResult()); });
+        accept->setObjectName(QStringLiteral("acceptButton"));
         layout->addWidget(accept);
         return row;
     }
-    auto* cancel = makeOutlinedButton(QStringLiteral("CANCELAR"), QStringLiteral("cancelButton"));
-    connect(cancel, &QPushButton::clicked, this, [this] { finishWith(cancelResult()); });
+    auto* cancel = CustomWidgets::getBorderButton(row, QStringLiteral("CANCELAR"), {},
+                                                  [this] { finishWith(cancelResult()); });
+    cancel->setObjectName(QStringLiteral("cancelButton"));
     const QString caption =
         confirmCaption.isEmpty() ? QStringLiteral("REINTENTAR") : confirmCaption;
-    auto* confirm = makeDebouncedGreenButton(caption, QStringLiteral("confirmButton"),
-                                             [this] { finishWith(successResult()); });
+    auto* confirm =
+        CustomWidgets::getConfirmButton(row, caption, [this] { finishWith(successResult()); });
+    confirm->setObjectName(QStringLiteral("confirmButton"));
     layout->addWidget(cancel);
     layout->addWidget(confirm);
     return row;

@@ -3,6 +3,7 @@
 #include "resources/api_provider.h"
 #include "resources/custom_widgets.h"
 #include "resources/dialog_inset_defeat.h"
+#include "resources/local_manager.h"
 #include "resources/navigator.h"
 #include "resources/preferences_manager.h"
 #include "resources/progress_overlay.h"
@@ -22,8 +23,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <exception>
-#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
 
 namespace {
 
@@ -190,6 +192,11 @@ QCoro::Task<void> dropAppToken() {
     }
 }
 
+// Room for the whole text: elision measures in fractions of a pixel, so round up.
+int textWidthOf(const QFontMetrics& metrics, const QString& text) {
+    return static_cast<int>(std::ceil(QFontMetricsF(metrics).horizontalAdvance(text)));
+}
+
 // Takes a widget off the screen at once and deletes it once the current event is handled.
 template <class T>
 void dropLater(QPointer<T>& widget) {
@@ -221,7 +228,7 @@ struct MainScreen::Private {
     int logoTaps = 0;
     bool signingOut = false;
     std::optional<User> user;
-    std::optional<PumpRecord> pump;
+    std::optional<Pump> pump;
     QList<OrderItemRecord> orderItems;
 
     QToolButton* logo = nullptr;
@@ -434,7 +441,7 @@ const std::optional<User>& MainScreen::currentUser() const {
     return d->user;
 }
 
-const std::optional<MainScreen::PumpRecord>& MainScreen::selectedPump() const {
+const std::optional<Pump>& MainScreen::selectedPump() const {
     return d->pump;
 }
 
@@ -466,7 +473,7 @@ QCoro::Task<void> MainScreen::onChangePage(PageChange change) {
         if (!self)
             co_return;
     }
-    if (const auto* pump = std::get_if<PumpRecord>(&change.second))
+    if (const auto* pump = std::get_if<Pump>(&change.second))
         d->pump = *pump;
     else if (const auto* items = std::get_if<QList<OrderItemRecord>>(&change.second))
         d->orderItems = *items;
@@ -497,34 +504,29 @@ void MainScreen::onUpdateSocketUrl(QString address) {
 
 // ---- frame actions ----
 
-QCoro::Task<std::optional<MainScreen::TagLoginResult>> MainScreen::requestTagLogin(bool) {
+QCoro::Task<std::optional<LoginTagResponse>> MainScreen::requestTagLogin(bool) {
     // The attendant tag dialog comes with the pump monitor's tag login; until then a menu entry
     // behaves as if the dialog had been closed without a result.
     co_return std::nullopt;
-}
-
-std::optional<Company> MainScreen::tagLoginCompany() const {
-    // Kept by the attendant cache once the tag login exists; no tag login, no company.
-    return std::nullopt;
 }
 
 QCoro::Task<void> MainScreen::openMenuEntry(int menuPage) {
     const QPointer<MainScreen> self(this);
     // Opening or closing a shift must be possible without an open shift.
     const bool shiftCheck = menuPage == 3 || menuPage == 4;
-    const std::optional<TagLoginResult> result = co_await requestTagLogin(shiftCheck);
+    const std::optional<LoginTagResponse> result = co_await requestTagLogin(shiftCheck);
     if (!self)
         co_return;
     // Let the dialog's exit finish before the content changes under it.
     d->afterDialog->start();
-    co_await qCoro(d->afterDialog, &QTimer::timeout);
+    co_await d->afterDialog;
     if (!self || !result)
         co_return;
     if (!result->base.isSuccess()) {
         showErrorToast(this, result->base.msg.value_or(QString()));
         co_return;
     }
-    onUpdateUser(result->user);
+    onUpdateUser(LocalManager::instance().loginTagResponse.user);
     co_await onChangeMenuPage(menuPage);
 }
 
@@ -557,10 +559,13 @@ void MainScreen::signOut() {
 
 // ---- drawing ----
 
+MainScreen::ContentState MainScreen::contentState() const {
+    return {d->page, d->menuPage, d->pump.has_value(), d->user.has_value(),
+            LocalManager::instance().loginTagResponse.company};
+}
+
 void MainScreen::redraw() {
-    const ContentState state{d->page, d->menuPage, d->pump.has_value(), d->user.has_value(),
-                             tagLoginCompany()};
-    const PageKind kind = getPage(state);
+    const PageKind kind = getPage(contentState());
     if (isMenuPageKind(kind))
         showMenuPage(kind);
     else
@@ -595,9 +600,7 @@ void MainScreen::showSlidingPair() {
         d->slide->slideWidget(true, d->monitor, nullptr);
         return;
     }
-    const ContentState state{d->page, d->menuPage, d->pump.has_value(), d->user.has_value(),
-                             tagLoginCompany()};
-    const PageKind kind = getSecondPage(state);
+    const PageKind kind = getSecondPage(contentState());
     if (!d->second || d->secondKind != kind) {
         d->second = makePlaceholder(kind);
         d->secondKind = kind;
@@ -650,7 +653,7 @@ void MainScreen::placeFrame() {
         const QFontMetrics metrics = d->attendantLabel->fontMetrics();
         const int room = std::max(0, right - left - kStorePictureSize - 2 * kGap);
         const int width =
-            std::min(kAttendantDotSize + kDotSpacing + metrics.horizontalAdvance(name), room);
+            std::min(kAttendantDotSize + kDotSpacing + textWidthOf(metrics, name), room);
         d->attendantLabel->setText(metrics.elidedText(
             name, Qt::ElideRight, std::max(0, width - kAttendantDotSize - kDotSpacing)));
         const int height = d->attendant->sizeHint().height();
@@ -662,7 +665,7 @@ void MainScreen::placeFrame() {
     const QString station = d->station.dsOperationCenter.value_or(QString());
     const QFontMetrics metrics = d->stationLabel->fontMetrics();
     const int room = std::max(0, right - left - kStorePictureSize - kGap);
-    const int textWidth = wide ? std::min(metrics.horizontalAdvance(station), room) : 0;
+    const int textWidth = wide ? std::min(textWidthOf(metrics, station), room) : 0;
     const int groupWidth = kStorePictureSize + (textWidth > 0 ? kGap + textWidth : 0);
     const int x = std::clamp((w - groupWidth) / 2, left, std::max(left, right - groupWidth));
     d->storePicture->move(x, (kContentTop - kStorePictureSize) / 2);

@@ -3,7 +3,8 @@
 #include "model/company.h"
 #include "model/operation_center.h"
 #include "model/pair.h"
-#include "model/response/base_response.h"
+#include "model/pump.h"
+#include "model/response/login_tag_response.h"
 #include "model/user.h"
 #include "resources/http_client.h"
 
@@ -26,27 +27,16 @@
 class MainScreen : public QWidget {
     Q_OBJECT
 public:
-    // Stand-ins for the pump and order-item records, which arrive with the pump monitor and the
-    // billing pages. The screen only keeps them and hands them on, so moving to the real records
-    // is a change of these two types.
-    struct PumpRecord {
-        std::optional<QString> idPump;
-        bool operator==(const PumpRecord&) const = default;
-    };
+    // Stand-in for the order-item record, which arrives with billing. The screen only keeps the
+    // items and hands them on, so moving to the real record is a change of this type.
     struct OrderItemRecord {
         std::optional<QString> idProduct;
         bool operator==(const OrderItemRecord&) const = default;
     };
     // What a page hands over with a page change: a pump, order items, nothing, or something else
     // (which changes only the page number).
-    using PagePayload = std::variant<std::monostate, PumpRecord, QList<OrderItemRecord>, QVariant>;
+    using PagePayload = std::variant<std::monostate, Pump, QList<OrderItemRecord>, QVariant>;
     using PageChange = Pair<int, PagePayload>;
-
-    // What an attendant tag login from a menu entry gives back.
-    struct TagLoginResult {
-        BaseResponse base;
-        std::optional<User> user; // the attendant of a successful login
-    };
 
     // What the content area shows.
     enum class PageKind {
@@ -85,7 +75,7 @@ public:
     int menuPage() const;
     int logoTapCount() const;
     const std::optional<User>& currentUser() const;
-    const std::optional<PumpRecord>& selectedPump() const;
+    const std::optional<Pump>& selectedPump() const;
     const QList<OrderItemRecord>& orderItems() const;
     QString socketUrl() const;
     PageKind shownPage() const;
@@ -103,11 +93,10 @@ signals:
     void signedOut();
 
 protected:
-    // Opens the attendant tag dialog (a tap outside does not close it) and yields its result,
-    // or nothing when it was closed without one.
-    virtual QCoro::Task<std::optional<TagLoginResult>> requestTagLogin(bool shiftCheck);
-    // The company of the last attendant tag login, when there is one.
-    virtual std::optional<Company> tagLoginCompany() const;
+    // Opens the attendant tag dialog (a tap outside does not close it) and yields its reply, or
+    // nothing when it was closed without one. A successful login leaves its reply in the
+    // attendant cache (LocalManager).
+    virtual QCoro::Task<std::optional<LoginTagResponse>> requestTagLogin(bool shiftCheck);
 
     void resizeEvent(QResizeEvent* event) override;
 
@@ -123,6 +112,7 @@ private:
     void showSlidingPair();
     void updateFrame();
     void placeFrame();
+    ContentState contentState() const;
 
     std::unique_ptr<Private> d;
 };

@@ -102,6 +102,8 @@ void SettingsDialog::showLoading() {
 void SettingsDialog::showError() {
     auto* error = new FirstPageErrorIndicator([this] { bloc_->retry(); });
     error->setFixedHeight(kStateHeight);
+    // The card is white already; a filled square would hide its rounded corners.
+    error->setAutoFillBackground(false);
     setContent(error);
 }
 
