@@ -1,5 +1,7 @@
 #include "resources/custom_widgets.h"
 
+#include <QLabel>
+
 #include "resources/coupons_check_box.h"
 #include "resources/debounced_button.h"
 #include "resources/icon_text.h"
@@ -126,6 +128,20 @@ IconText* getIconText(QWidget* parent, const QString& name, const QString& text)
 CouponsCheckBox* getCheckBox(QWidget* parent, bool value, std::function<void(bool)> onChanged,
                              std::function<void()> onTap) {
     return new CouponsCheckBox(value, std::move(onChanged), std::move(onTap), parent);
+}
+
+QLabel* getText(QWidget* parent, const QString& text, int pixelSize, QFont::Weight weight,
+                const QColor& colour) {
+    auto* label = new QLabel(text, parent);
+    label->setAccessibleName(text);
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    return label;
 }
 
 void fieldFocusChange(QWidget* current, QWidget* next) {

@@ -4,6 +4,7 @@
 #include "resources/field_options.h"
 #include "resources/theme.h"
 
+#include <QFont>
 #include <QList>
 #include <QPixmap>
 #include <QSize>
@@ -17,6 +18,7 @@ class IconText;
 class IconTextField;
 class PasswordTextField;
 class QAbstractButton;
+class QLabel;
 class QPushButton;
 class QToolButton;
 class QWidget;
@@ -78,6 +80,10 @@ DropdownMenu* getDropdownMenu(
     menu->setOnChanged<T>(std::move(onChanged));
     return menu;
 }
+
+// A text in the given size, weight and colour; its text is also its accessible name.
+QLabel* getText(QWidget* parent, const QString& text, int pixelSize, QFont::Weight weight,
+                const QColor& colour);
 
 // Takes the focus from the current field and gives it to the next one (or to none).
 void fieldFocusChange(QWidget* current, QWidget* next);

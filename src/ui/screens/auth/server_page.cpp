@@ -23,17 +23,9 @@ std::optional<QString> checkAddress(const QString& text) {
 
 QLabel* pageText(QWidget* parent, const QString& text, int pixelSize, QFont::Weight weight,
                  const QColor& colour) {
-    auto* label = new QLabel(text, parent);
-    label->setAccessibleName(text);
+    QLabel* label = CustomWidgets::getText(parent, text, pixelSize, weight, colour);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
     return label;
 }
 

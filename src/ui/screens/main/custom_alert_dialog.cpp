@@ -15,17 +15,10 @@
 namespace {
 
 QLabel* makeText(const QString& text, int pixelSize, QFont::Weight weight, const QString& name) {
-    auto* label = new QLabel(text);
+    QLabel* label = CustomWidgets::getText(nullptr, text, pixelSize, weight, Theme::text);
     label->setObjectName(name);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Theme::text);
-    label->setPalette(palette);
     return label;
 }
 

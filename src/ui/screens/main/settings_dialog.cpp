@@ -27,16 +27,8 @@ constexpr int kSpacing = 12;
 
 QLabel* makeText(const QString& text, int pixels, QFont::Weight weight, const QString& name,
                  const QColor& colour) {
-    auto* label = new QLabel(text);
+    QLabel* label = CustomWidgets::getText(nullptr, text, pixels, weight, colour);
     label->setObjectName(name);
-    label->setAccessibleName(text);
-    QFont font = label->font();
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
     return label;
 }
 
