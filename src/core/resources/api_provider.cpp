@@ -34,6 +34,18 @@ QByteArray charsetOf(const QByteArray& contentType) {
     return {};
 }
 
+// A stored id as the integer the server expects: nothing when the id is absent; a text that is
+// not an integer fails the call.
+std::optional<qint64> storedIdAsInteger(const std::optional<QString>& id, const char* what) {
+    if (!id)
+        return std::nullopt;
+    bool ok = false;
+    const qint64 value = id->toLongLong(&ok);
+    if (!ok)
+        throw ApiError(std::string("the stored ") + what + " id is not an integer");
+    return value;
+}
+
 } // namespace
 
 ApiProvider::ApiProvider(HttpClient client) : client_(std::move(client)) {}
@@ -170,4 +182,49 @@ QCoro::Task<PumpMonitorResponse> ApiProvider::doPumpMonitorApiCall() {
     addCompanyHeaders(extra, true, true);
     co_return co_await call<PumpMonitorResponse>(
         client, "GET", QStringLiteral("/public/pumps/monitor"), std::nullopt, std::move(extra));
+}
+
+QCoro::Task<LoginTagResponse> ApiProvider::doLoginTagApiCall(QString tag) {
+    // A coroutine, so an unreadable stored record fails the call like any other failure.
+    const HttpClient client = client_;
+    const std::optional<Company> company = PreferencesManager::getCompany();
+    const std::optional<BusinessGroup> group = PreferencesManager::getBusinessGroup();
+    Json body = Json::object();
+    body["tag"] = tag.toStdString();
+    body["company"] = company ? company->idCompany.value_or(QString()).toStdString() : "";
+    // The server spells this key so.
+    body["bussinnesGroup"] = group ? group->idBusinessGroup.value_or(QString()).toStdString() : "";
+    co_return co_await call<LoginTagResponse>(
+        client, "POST", QStringLiteral("/public/auth/pc/loginTag"), std::move(body));
+}
+
+QCoro::Task<DocumentTypesResponse> ApiProvider::doDocumentTypesApiCall(QString idCountry) {
+    const HttpClient client = client_;
+    Headers extra;
+    if (PreferencesManager::getCompany())
+        addHeaderIfAbsent(extra, "idCountry", idCountry.toUtf8());
+    co_return co_await call<DocumentTypesResponse>(client, "GET",
+                                                   QStringLiteral("/public/customer/documents"),
+                                                   std::nullopt, std::move(extra));
+}
+
+QCoro::Task<PaymentMethodsResponse> ApiProvider::doPaymentMethodsApiCall(QString type) {
+    const HttpClient client = client_;
+    Headers extra;
+    addCompanyHeaders(extra, true, false);
+    addHeaderIfAbsent(extra, "type", type.toUtf8());
+    co_return co_await call<PaymentMethodsResponse>(client, "GET",
+                                                    QStringLiteral("/public/pos/paymentMethods"),
+                                                    std::nullopt, std::move(extra));
+}
+
+QCoro::Task<FindCustomerResponse> ApiProvider::doFindCustomerApiCall(FindCustomerRequest request) {
+    const HttpClient client = client_;
+    const std::optional<Company> company = PreferencesManager::getCompany();
+    const std::optional<BusinessGroup> group = PreferencesManager::getBusinessGroup();
+    request.idCompany = company ? storedIdAsInteger(company->idCompany, "company") : std::nullopt;
+    request.idBussinesGroup =
+        group ? storedIdAsInteger(group->idBusinessGroup, "business group") : std::nullopt;
+    co_return co_await call<FindCustomerResponse>(
+        client, "POST", QStringLiteral("/public/customer/find"), request.toJson());
 }

@@ -1,7 +1,12 @@
 #pragma once
 
+#include "model/request/find_customer_request.h"
 #include "model/response/base_response.h"
+#include "model/response/document_types_response.h"
+#include "model/response/find_customer_response.h"
 #include "model/response/login_response.h"
+#include "model/response/login_tag_response.h"
+#include "model/response/payment_methods_response.h"
 #include "model/response/printers_response.h"
 #include "model/response/pump_monitor_response.h"
 #include "resources/http_client.h"
@@ -28,6 +33,18 @@ public:
     QCoro::Task<LoginResponse> doLoginApiCall(QString username, QString password);
     QCoro::Task<PrintersResponse> doPrintersApiCall();
     QCoro::Task<PumpMonitorResponse> doPumpMonitorApiCall();
+    // The tag is sent as given (the caller trims it) with the stored company's and business
+    // group's ids, each the empty text when that record is not stored.
+    QCoro::Task<LoginTagResponse> doLoginTagApiCall(QString tag);
+
+    // The country id goes in the "idCountry" header, only while a company is stored.
+    QCoro::Task<DocumentTypesResponse> doDocumentTypesApiCall(QString idCountry);
+    // The transaction type ("C", "CC", "PP", "ALL") goes in the "type" header.
+    QCoro::Task<PaymentMethodsResponse> doPaymentMethodsApiCall(QString type);
+    // The request's company and business group are replaced by the stored ones as integers
+    // (null when not stored). A stored id that is not an integer fails the call with ApiError
+    // before anything is sent, rather than searching outside the terminal's company.
+    QCoro::Task<FindCustomerResponse> doFindCustomerApiCall(FindCustomerRequest request);
 
     // The common headers, in order: API-key, APP-origen, APP-version, Content-Type (with
     // "; charset=utf-8" when the call carries a body) and APP-token when one is stored.

@@ -15,6 +15,18 @@ public:
     QCoro::Task<PumpMonitorResponse> doPumpMonitorApiCall() {
         return provider_.doPumpMonitorApiCall();
     }
+    QCoro::Task<LoginTagResponse> doLoginTagApiCall(QString tag) {
+        return provider_.doLoginTagApiCall(std::move(tag));
+    }
+    QCoro::Task<DocumentTypesResponse> doDocumentTypesApiCall(QString idCountry) {
+        return provider_.doDocumentTypesApiCall(std::move(idCountry));
+    }
+    QCoro::Task<PaymentMethodsResponse> doPaymentMethodsApiCall(QString type) {
+        return provider_.doPaymentMethodsApiCall(std::move(type));
+    }
+    QCoro::Task<FindCustomerResponse> doFindCustomerApiCall(FindCustomerRequest request) {
+        return provider_.doFindCustomerApiCall(std::move(request));
+    }
 
 private:
     ApiProvider provider_;

@@ -1,0 +1,48 @@
+#include "bloc/login_tag_bloc.h"
+
+#include "resources/local_manager.h"
+#include "resources/one_shot.h"
+#include "resources/preferences_manager.h"
+
+#include <QDebug>
+
+namespace {
+
+bool hasText(const std::optional<QString>& text) {
+    return text.has_value() && !text->isEmpty();
+}
+
+} // namespace
+
+LoginTagBloc::LoginTagBloc(Repository repository, QObject* parent)
+    : BaseBloc(parent), repository_(std::move(repository)) {}
+
+QCoro::Task<std::optional<LoginTagResponse>> LoginTagBloc::validateUser(QString tag) {
+    return storeLogin(repository_.doLoginTagApiCall(std::move(tag)));
+}
+
+bool LoginTagBloc::isComplete(const LoginTagResponse& response) {
+    return hasText(response.appToken) && response.company &&
+           hasText(response.company->urlSocketPumpsListener);
+}
+
+// Static and working on locals only: a login answered after its dialog closed is still stored
+// whole (reply, token and address together), never in part.
+QCoro::Task<std::optional<LoginTagResponse>>
+LoginTagBloc::storeLogin(QCoro::Task<LoginTagResponse> call) {
+    std::optional<LoginTagResponse> response = co_await replyOrNothing(std::move(call));
+    if (!response || !response->base.isSuccess())
+        co_return response;
+    if (!isComplete(*response)) {
+        // The server always sends these with a success; without them the login cannot work.
+        qWarning() << "Tag login reply without token, company or pump-feed address; ignored";
+        co_return std::nullopt;
+    }
+    LocalManager::instance().loginTagResponse = *response;
+    co_await PreferencesManager::setAppToken(*response->appToken);
+    // Rewritten only when the company's address differs from the stored one.
+    const QString socketUrl = *response->company->urlSocketPumpsListener;
+    if (PreferencesManager::getSocketUrl() != socketUrl)
+        PreferencesManager::setSocketUrl(socketUrl);
+    co_return response;
+}

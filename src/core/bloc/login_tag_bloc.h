@@ -1,0 +1,31 @@
+#pragma once
+
+#include "bloc/base_bloc.h"
+#include "model/response/login_tag_response.h"
+#include "resources/repository.h"
+
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+// Signs an attendant in with the NFC tag and keeps a successful login for the pages that follow:
+// the whole reply in the attendant cache, its token for every later call, and the company's
+// pump-feed address.
+class LoginTagBloc : public BaseBloc {
+    Q_OBJECT
+public:
+    explicit LoginTagBloc(Repository repository, QObject* parent = nullptr);
+
+    // The reply, successful or not; nothing when the call failed in transport or decoding, or
+    // when a success lacks the token, the company or the company's pump-feed address (nothing
+    // is stored then). The tag is sent as given: the caller trims it.
+    QCoro::Task<std::optional<LoginTagResponse>> validateUser(QString tag);
+
+    // Whether a successful reply carries everything a login stores.
+    static bool isComplete(const LoginTagResponse& response);
+
+private:
+    static QCoro::Task<std::optional<LoginTagResponse>>
+    storeLogin(QCoro::Task<LoginTagResponse> call);
+
+    Repository repository_;
+};
