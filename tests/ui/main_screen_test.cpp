@@ -16,6 +16,7 @@
 #include "screens/auth/auth_screen.h"
 #include "screens/main/main_screen.h"
 #include "screens/main/settings_dialog.h"
+#include "screens/pumps/pumps_page.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -389,7 +390,7 @@ void MainScreenTest::secondPageSlidesInFromTheRight() {
     QVERIFY(QTest::qWaitForWindowExposed(&screen));
     QPointer<QWidget> monitor = screen.shownPageWidget();
     QCOMPARE(screen.shownPage(), Kind::Pumps);
-    QCOMPARE(monitor->property("socketUrl").toString(), QStringLiteral("ws://127.0.0.1:1/ws"));
+    QCOMPARE(qobject_cast<PumpsPage*>(monitor.data())->socketUrl(), QStringLiteral("ws://127.0.0.1:1/ws"));
 
     screen.onUpdateUser(attendant());
     awaitTask(screen.onChangePage({1, pumpNumbered(3)}));
@@ -414,7 +415,7 @@ void MainScreenTest::secondPageSlidesInFromTheRight() {
     QVERIFY(monitor->x() < 0);
     QTRY_VERIFY_WITH_TIMEOUT(!calculator, kTimeoutMs);
     QCOMPARE(monitor->x(), 0);
-    QCOMPARE(monitor->property("socketUrl").toString(), QStringLiteral("ws://10.0.0.2:8080/ws"));
+    QCOMPARE(qobject_cast<PumpsPage*>(monitor.data())->socketUrl(), QStringLiteral("ws://10.0.0.2:8080/ws"));
 }
 
 void MainScreenTest::menuPagesReplaceTheContentAtOnce() {

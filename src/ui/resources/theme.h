@@ -9,19 +9,22 @@ class QWidget;
 // never from literals of their own.
 namespace Theme {
 
-inline const QColor brand = QColor(0xEE, 0xAD, 0x20);      // amber, window background
-inline const QColor brandDark = QColor(0xD1, 0x95, 0x2B);  // dividers
-inline const QColor confirm = QColor(0x10, 0xBB, 0x0C);    // confirm buttons, "online" dot
-inline const QColor disabled = QColor(0xD8, 0xD8, 0xD8);   // disabled main button
-inline const QColor error = QColor(0xD3, 0x2F, 0x2F);      // validation messages, error toasts
+inline const QColor brand = QColor(0xEE, 0xAD, 0x20);     // amber, window background
+inline const QColor brandDark = QColor(0xD1, 0x95, 0x2B); // dividers
+inline const QColor confirm = QColor(0x10, 0xBB, 0x0C);   // confirm buttons, "online" dot
+inline const QColor disabled = QColor(0xD8, 0xD8, 0xD8);  // disabled main button
+inline const QColor error = QColor(0xD3, 0x2F, 0x2F);     // validation messages, error toasts
 inline const QColor errorDark = QColor(0xB7, 0x1C, 0x1C);
-inline const QColor success = QColor(0x2E, 0x9D, 0x32);    // success toasts
+inline const QColor success = QColor(0x2E, 0x9D, 0x32); // success toasts
 inline const QColor successDark = QColor(0x1B, 0x7A, 0x1F);
 inline const QColor white = QColor(0xFF, 0xFF, 0xFF);
-inline const QColor grey = QColor(0x9E, 0x9E, 0x9E);       // outlines, icons, hints
-inline const QColor greyDark = QColor(0x61, 0x61, 0x61);   // secondary text
-inline const QColor greyLight = QColor(0xEE, 0xEE, 0xEE);  // placeholders, separators
-inline const QColor text = QColor(0x21, 0x21, 0x21);       // body text
+inline const QColor grey = QColor(0x9E, 0x9E, 0x9E);           // outlines, icons, hints
+inline const QColor greyDark = QColor(0x61, 0x61, 0x61);       // secondary text
+inline const QColor greyLight = QColor(0xEE, 0xEE, 0xEE);      // placeholders, separators
+inline const QColor text = QColor(0x21, 0x21, 0x21);           // body text
+inline const QColor gridLine = QColor(0xEA, 0xEA, 0xEA);       // between the pump monitor's cells
+inline const QColor placeholderBar = QColor(0xE3, 0xE3, 0xE3); // a value not known yet
+inline const QColor hint = QColor(0xBD, 0xBD, 0xBD); // light icons such as the scroll hint
 
 inline constexpr int buttonHeight = 50;
 inline constexpr int buttonFontSize = 17;
@@ -38,10 +41,10 @@ inline constexpr int dialogPanelMs = 400;
 inline constexpr int afterDialogMs = 400;
 
 // Shared input controls: fields, drop-downs, buttons.
-inline constexpr int fieldTextSize = 16;        // typed text and drop-down entries
-inline constexpr int fieldLabelSize = 12;       // floating label and validation message
-inline constexpr int fieldBoxHeight = 48;       // outlined box of a one-line field
-inline constexpr int fieldIconSize = 24;        // leading icon, eye and clear buttons
+inline constexpr int fieldTextSize = 16;  // typed text and drop-down entries
+inline constexpr int fieldLabelSize = 12; // floating label and validation message
+inline constexpr int fieldBoxHeight = 48; // outlined box of a one-line field
+inline constexpr int fieldIconSize = 24;  // leading icon, eye and clear buttons
 inline constexpr int iconFieldRadius = 12;
 inline constexpr int iconFieldMaxLength = 300;
 inline constexpr int searchFieldMaxWidth = 500;
@@ -49,15 +52,15 @@ inline constexpr int confirmPictureHeight = 51; // artwork behind confirm button
 inline constexpr int iconTextPictureWidth = 32;
 
 // Shared overlays and dialogs.
-inline const QColor scrim = QColor(0, 0, 0, 0x8A);            // behind dialogs
-inline const QColor progressScrim = QColor(0, 0, 0, 0x61);    // behind the progress overlay
-inline const QColor shadow = QColor(0, 0, 0, 0x30);           // card and busy-square shadow
-inline const QColor inkPressed = QColor(0, 0, 0, 0x1F);       // pressed tappable tile
-inline const QColor inkHover = QColor(0, 0, 0, 0x0A);         // hovered tappable tile
+inline const QColor scrim = QColor(0, 0, 0, 0x8A);         // behind dialogs
+inline const QColor progressScrim = QColor(0, 0, 0, 0x61); // behind the progress overlay
+inline const QColor shadow = QColor(0, 0, 0, 0x30);        // card and busy-square shadow
+inline const QColor inkPressed = QColor(0, 0, 0, 0x1F);    // pressed tappable tile
+inline const QColor inkHover = QColor(0, 0, 0, 0x0A);      // hovered tappable tile
 inline const QColor toastText = QColor(0xFF, 0xFF, 0xFF);
 
-inline constexpr int dialogEdgeInset = 15;        // a dialog card may come this close to the window
-inline constexpr int dialogUsualInsetX = 40;      // the margins a dialog keeps unless narrowed
+inline constexpr int dialogEdgeInset = 15;   // a dialog card may come this close to the window
+inline constexpr int dialogUsualInsetX = 40; // the margins a dialog keeps unless narrowed
 inline constexpr int dialogUsualInsetY = 24;
 inline constexpr double dialogStartScale = 0.1;
 inline constexpr int dialogCardPadding = 24;

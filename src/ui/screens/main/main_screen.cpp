@@ -12,6 +12,7 @@
 #include "resources/toast.h"
 #include "screens/auth/auth_screen.h"
 #include "screens/main/settings_dialog.h"
+#include "screens/pumps/pumps_page.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -246,7 +247,7 @@ struct MainScreen::Private {
 
     // What the content area shows: the sliding pair, or a menu page in its place.
     QPointer<SlideSwitch> slide;
-    QPointer<QWidget> monitor;
+    QPointer<PumpsPage> monitor;
     QPointer<QWidget> second;
     PageKind secondKind = PageKind::Empty;
     QPointer<QWidget> menuWidget;
@@ -592,9 +593,9 @@ void MainScreen::showSlidingPair() {
         d->contentLayout->addWidget(d->slide);
     }
     if (!d->monitor)
-        d->monitor = makePlaceholder(PageKind::Pumps);
+        d->monitor = makePumpsPage();
     // The monitor is given the feed address each time it is built or shown.
-    d->monitor->setProperty("socketUrl", d->socketUrl);
+    d->monitor->setSocketUrl(d->socketUrl);
     if (d->page == 0) {
         // The second page slides out to the right and is dropped once it is out.
         d->slide->slideWidget(true, d->monitor, nullptr);
@@ -606,6 +607,19 @@ void MainScreen::showSlidingPair() {
         d->secondKind = kind;
     }
     d->slide->slideWidget(false, d->monitor, d->second);
+}
+
+PumpsPage* MainScreen::makePumpsPage() {
+    PumpsPage::Callbacks callbacks;
+    callbacks.onUserChanged = [this](std::optional<User> user) { onUpdateUser(std::move(user)); };
+    callbacks.onSocketUrlChanged = [this](QString address) {
+        onUpdateSocketUrl(std::move(address));
+    };
+    callbacks.onChangePage = [this](PageChange change) { onChangePage(std::move(change)); };
+    auto* page = new PumpsPage(d->client, d->socketUrl, std::move(callbacks));
+    page->setAccessibleName(pageTitle(PageKind::Pumps));
+    page->setProperty("pageKind", static_cast<int>(PageKind::Pumps));
+    return page;
 }
 
 void MainScreen::updateFrame() {

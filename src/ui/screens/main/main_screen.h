@@ -7,6 +7,7 @@
 #include "model/response/login_tag_response.h"
 #include "model/user.h"
 #include "resources/http_client.h"
+#include "screens/main/page_change.h"
 
 #include <QList>
 #include <QPointer>
@@ -16,6 +17,8 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 #include <variant>
+
+class PumpsPage;
 
 // The attendant's workplace after sign-in: the frame (logo, station, attendant, settings entry,
 // side menu, version) around one content area, and the navigation between the feature pages.
@@ -27,16 +30,9 @@
 class MainScreen : public QWidget {
     Q_OBJECT
 public:
-    // Stand-in for the order-item record, which arrives with billing. The screen only keeps the
-    // items and hands them on, so moving to the real record is a change of this type.
-    struct OrderItemRecord {
-        std::optional<QString> idProduct;
-        bool operator==(const OrderItemRecord&) const = default;
-    };
-    // What a page hands over with a page change: a pump, order items, nothing, or something else
-    // (which changes only the page number).
-    using PagePayload = std::variant<std::monostate, Pump, QList<OrderItemRecord>, QVariant>;
-    using PageChange = Pair<int, PagePayload>;
+    using OrderItemRecord = ::OrderItemRecord;
+    using PagePayload = ::PagePayload;
+    using PageChange = ::PageChange;
 
     // What the content area shows.
     enum class PageKind {
@@ -110,6 +106,7 @@ private:
     void redraw();
     void showMenuPage(PageKind kind);
     void showSlidingPair();
+    PumpsPage* makePumpsPage();
     void updateFrame();
     void placeFrame();
     ContentState contentState() const;

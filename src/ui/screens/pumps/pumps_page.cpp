@@ -1,0 +1,293 @@
+#include "screens/pumps/pumps_page.h"
+
+#include "bloc/pumps_bloc.h"
+#include "resources/api_provider.h"
+#include "resources/custom_widgets.h"
+#include "resources/debounced_button.h"
+#include "resources/local_manager.h"
+#include "resources/repository.h"
+#include "resources/spinner.h"
+#include "resources/stomp_client.h"
+#include "resources/theme.h"
+#include "resources/toast.h"
+#include "screens/pumps/pump_grid.h"
+#include "screens/pumps/pump_tile.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <qcoro/qcorotimer.h>
+
+namespace {
+
+constexpr int kMargin = 30;
+constexpr int kScrollableBottomMargin = 10;
+constexpr int kLostConnectionFontSize = 18;
+constexpr int kBillingBarMinRoom = 400; // window width less the button's 295 must leave this
+constexpr int kBillingBarButtonRoom = 295;
+constexpr int kBillingBarMinHeight = 300;
+constexpr int kBillingButtonWidth = 200;
+constexpr QSize kChevronSize(28, 16);
+constexpr int kChevronStroke = 3;
+
+QPixmap chevronDown() {
+    QPixmap pixmap(kChevronSize);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Theme::hint, kChevronStroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const double inset = kChevronStroke;
+    painter.drawPolyline(QPolygonF{
+        QPointF(inset, inset), QPointF(kChevronSize.width() / 2.0, kChevronSize.height() - inset),
+        QPointF(kChevronSize.width() - inset, inset)});
+    return pixmap;
+}
+
+} // namespace
+
+PumpsPage::PumpsPage(HttpClient client, QString socketUrl, Callbacks callbacks, QWidget* parent)
+    : QWidget(parent), socketUrl_(std::move(socketUrl)), callbacks_(std::move(callbacks)),
+      bloc_(new PumpsBloc(Repository(ApiProvider(std::move(client))), this)),
+      afterDialog_(new QTimer(this)) {
+    setObjectName(QStringLiteral("pumpsPage"));
+    afterDialog_->setSingleShot(true);
+    afterDialog_->setInterval(Theme::afterDialogMs);
+
+    stack_ = new QStackedLayout(this);
+
+    loading_ = new QWidget(this);
+    loading_->setObjectName(QStringLiteral("pumpsLoading"));
+    auto* loadingLayout = new QVBoxLayout(loading_);
+    loadingLayout->addWidget(new Spinner(loading_), 0, Qt::AlignCenter);
+    stack_->addWidget(loading_);
+
+    lostConnection_ = CustomWidgets::getText(this, kLostConnectionText, kLostConnectionFontSize,
+                                             QFont::Normal, Theme::grey);
+    lostConnection_->setObjectName(QStringLiteral("pumpsLostConnection"));
+    lostConnection_->setAlignment(Qt::AlignCenter);
+    lostConnection_->setWordWrap(true);
+    lostConnection_->setCursor(Qt::PointingHandCursor);
+    lostConnection_->installEventFilter(this);
+    stack_->addWidget(lostConnection_);
+
+    content_ = new QWidget(this);
+    content_->setObjectName(QStringLiteral("pumpsContent"));
+    contentLayout_ = new QVBoxLayout(content_);
+    contentLayout_->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    contentLayout_->setSpacing(0);
+
+    scroll_ = new QScrollArea(content_);
+    scroll_->setObjectName(QStringLiteral("pumpsScroll"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setWidgetResizable(false);
+    scroll_->viewport()->setAutoFillBackground(false);
+    grid_ = new PumpGrid;
+    scroll_->setWidget(grid_);
+    scroll_->viewport()->installEventFilter(this);
+    connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+            [this](int, int maximum) { setScrollable(maximum > 0); });
+    connect(grid_, &PumpGrid::pumpTapped, this, [this](qsizetype index) { onPumpTapped(index); });
+    contentLayout_->addWidget(scroll_, 1);
+
+    chevron_ = new QLabel(content_);
+    chevron_->setObjectName(QStringLiteral("pumpsScrollHint"));
+    chevron_->setPixmap(chevronDown());
+    chevron_->setAlignment(Qt::AlignCenter);
+    chevron_->hide();
+    contentLayout_->addWidget(chevron_);
+
+    billingBar_ = new QWidget(content_);
+    billingBar_->setObjectName(QStringLiteral("pumpsBillingBar"));
+    auto* barLayout = new QHBoxLayout(billingBar_);
+    barLayout->setContentsMargins(0, kScrollableBottomMargin, 0, 0);
+    barLayout->addStretch(1);
+    billing_ = CustomWidgets::getConfirmButton(
+        billingBar_, QStringLiteral("FACTURAR"), [this] { onBillingTapped(); },
+        QSize(kBillingButtonWidth, Theme::confirmPictureHeight));
+    billing_->setObjectName(QStringLiteral("billingButton"));
+    barLayout->addWidget(billing_);
+    billingBar_->hide();
+    contentLayout_->addWidget(billingBar_);
+    stack_->addWidget(content_);
+    stack_->setCurrentWidget(loading_);
+
+    const std::optional<Company> company = bloc_->getCompany();
+    billingCompany_ = company && company->manageForecourt == QStringLiteral("2");
+
+    // Listen first, so the first answer is never missed.
+    bloc_->pumps().listen(this, [this](const Stream<QList<Pump>>::Event& event) {
+        pending_ = event.value;
+        pendingError_ = event.error.has_value() && !event.value;
+        scheduleRefresh();
+    });
+    bloc_->fetchPumps();
+    startFeed(socketUrl_);
+}
+
+PumpsPage::~PumpsPage() {
+    if (stomp_)
+        stomp_->deactivate();
+    bloc_->dispose();
+}
+
+void PumpsPage::setSocketUrl(const QString& address) {
+    socketUrl_ = address;
+}
+
+void PumpsPage::startFeed(const QString& address) {
+    if (stomp_) {
+        stomp_->deactivate();
+        stomp_->deleteLater();
+    }
+    stomp_ = new StompClient(this);
+    connect(stomp_, &StompClient::message, this,
+            [this](const QString& destination, const QByteArray& body) {
+                if (destination == kPumpsDestination)
+                    bloc_->onFrame(body);
+            });
+    stomp_->subscribe(kPumpsDestination);
+    stomp_->activate(QUrl(address));
+}
+
+void PumpsPage::refreshSocketUrl() {
+    const std::optional<Company>& company = LocalManager::instance().loginTagResponse.company;
+    // A tag login always carries the company and its address; without them there is nothing
+    // to switch to.
+    if (!company || !company->urlSocketPumpsListener)
+        return;
+    const QString address = *company->urlSocketPumpsListener;
+    if (address == socketUrl_)
+        return;
+    startFeed(address);
+    if (callbacks_.onSocketUrlChanged)
+        callbacks_.onSocketUrlChanged(address);
+}
+
+// ---- drawing ----
+
+void PumpsPage::scheduleRefresh() {
+    if (refreshQueued_)
+        return;
+    refreshQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            refreshQueued_ = false;
+            refresh();
+        },
+        Qt::QueuedConnection);
+}
+
+void PumpsPage::refresh() {
+    ++refreshes_;
+    if (!pending_) {
+        stack_->setCurrentWidget(pendingError_ ? static_cast<QWidget*>(lostConnection_) : loading_);
+        return;
+    }
+    displayed_ = *pending_;
+    grid_->setPumps(displayed_);
+    stack_->setCurrentWidget(content_);
+    updateBillingBar();
+    placeGrid();
+}
+
+void PumpsPage::placeGrid() {
+    grid_->layoutFor(scroll_->viewport()->width(), Theme::windowSize(this));
+}
+
+void PumpsPage::setScrollable(bool scrollable) {
+    if (scrollable == scrollable_)
+        return;
+    scrollable_ = scrollable;
+    chevron_->setVisible(scrollable);
+    contentLayout_->setContentsMargins(kMargin, kMargin, kMargin,
+                                       scrollable ? kScrollableBottomMargin : kMargin);
+}
+
+bool PumpsPage::showsBillingBar() const {
+    return !billingBar_->isHidden();
+}
+
+void PumpsPage::updateBillingBar() {
+    const QSize window = Theme::windowSize(this);
+    billingBar_->setVisible(billingCompany_ &&
+                            window.width() - kBillingBarButtonRoom >= kBillingBarMinRoom &&
+                            window.height() >= kBillingBarMinHeight);
+}
+
+void PumpsPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    updateBillingBar();
+}
+
+bool PumpsPage::eventFilter(QObject* watched, QEvent* event) {
+    if (scroll_ && watched == scroll_->viewport() && event->type() == QEvent::Resize)
+        placeGrid();
+    if (watched == lostConnection_ && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        bloc_->retry();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- take-over ----
+
+QCoro::Task<std::optional<PumpsPage::TakeOverResult>>
+PumpsPage::openLoginPumpDialog(std::optional<Pump>, bool) {
+    co_return std::nullopt;
+}
+
+QCoro::Task<void> PumpsPage::onPumpTapped(qsizetype index) {
+    if (index < 0 || index >= displayed_.size() || !displayed_[index].fp)
+        co_return;
+    co_await takeOver(displayed_[index], false);
+}
+
+QCoro::Task<void> PumpsPage::onBillingTapped() {
+    co_await takeOver(std::nullopt, true);
+}
+
+QCoro::Task<void> PumpsPage::takeOver(std::optional<Pump> pump, bool billing) {
+    const QPointer<PumpsPage> self(this);
+    const std::optional<TakeOverResult> result = co_await openLoginPumpDialog(pump, billing);
+    if (!self)
+        co_return;
+    // Let the dialog's exit finish before the next page or dialog comes in.
+    afterDialog_->start();
+    co_await afterDialog_;
+    if (!self || !isVisible() || !result)
+        co_return;
+    routeResult(*result, pump);
+}
+
+void PumpsPage::routeResult(const TakeOverResult& result, const std::optional<Pump>& pump) {
+    if (const auto* answer = std::get_if<BaseResponse>(&result)) {
+        const QString message = answer->msg.value_or(QString());
+        if (answer->isSuccess())
+            showSuccessToast(this, message);
+        else
+            showErrorToast(this, message);
+        return;
+    }
+    const auto& taken = std::get<PumpContinueResponse>(result);
+    if (!taken.base.isSuccess()) {
+        showErrorToast(this, taken.base.msg.value_or(QString()));
+        return;
+    }
+    refreshSocketUrl();
+    if (callbacks_.onUserChanged)
+        callbacks_.onUserChanged(LocalManager::instance().loginTagResponse.user);
+    if (pump && callbacks_.onChangePage)
+        callbacks_.onChangePage(PageChange{pump->hasPersonName() ? 2 : 1, PagePayload(*pump)});
+}

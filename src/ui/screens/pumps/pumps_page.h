@@ -1,0 +1,122 @@
+#pragma once
+
+#include "model/pump.h"
+#include "model/response/base_response.h"
+#include "model/response/pump_continue_response.h"
+#include "model/user.h"
+#include "resources/http_client.h"
+#include "screens/main/page_change.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include <variant>
+
+class DebouncedButton;
+class PumpGrid;
+class PumpsBloc;
+class QLabel;
+class QScrollArea;
+class QStackedLayout;
+class QTimer;
+class QVBoxLayout;
+class StompClient;
+
+// The home page: every pump of the station in a grid, loaded once and then kept current from
+// the live feed. A tap on a pump, or on "FACTURAR", starts the take-over; its result decides
+// where the attendant goes next.
+//
+// The stream's emissions are applied once per event-loop pass: a live frame that replaces many
+// pumps publishes once per pump, but the grid is brought up to date only once.
+class PumpsPage : public QWidget {
+    Q_OBJECT
+public:
+    struct Callbacks {
+        std::function<void(std::optional<User>)> onUserChanged;
+        std::function<void(QString)> onSocketUrlChanged;
+        std::function<void(PageChange)> onChangePage;
+    };
+    // What the take-over dialog can end with.
+    using TakeOverResult = std::variant<PumpContinueResponse, BaseResponse>;
+
+    static inline const QString kPumpsDestination = QStringLiteral("/data/pumps");
+    static inline const QString kLostConnectionText =
+        QStringLiteral("Se ha perdido la conexión con el servidor\n\n"
+                       "Presione aquí para volver a intentarlo");
+
+    PumpsPage(HttpClient client, QString socketUrl, Callbacks callbacks, QWidget* parent = nullptr);
+    ~PumpsPage() override;
+
+    // The feed address the main screen knows now. Handed over at every redraw of the main
+    // screen; it does not reconnect the feed, it is what a tag login's address is compared with.
+    void setSocketUrl(const QString& address);
+    QString socketUrl() const { return socketUrl_; }
+
+    // After a tag login: when the tag-login company's feed address differs from the page's,
+    // reconnects the feed there and tells the main screen.
+    void refreshSocketUrl();
+
+    PumpsBloc& bloc() const { return *bloc_; }
+    StompClient* stompClient() const { return stomp_; }
+    PumpGrid* grid() const { return grid_; }
+    // The list last drawn.
+    const QList<Pump>& displayedPumps() const { return displayed_; }
+    bool isScrollable() const { return scrollable_; }
+    bool showsBillingBar() const;
+    // How many times the page has brought itself up to date with the stream.
+    int refreshCount() const { return refreshes_; }
+
+    // A tap on the grid's cell, and on "FACTURAR".
+    QCoro::Task<void> onPumpTapped(qsizetype index);
+    QCoro::Task<void> onBillingTapped();
+
+protected:
+    // Opens the pump take-over dialog (modal, a tap outside does not close it) for the tapped
+    // pump, or without a pump for billing, and yields how it ended, or nothing when it was
+    // closed without a result. The take-over dialog is not part of the terminal yet: until it
+    // is, nothing is opened and nothing comes back.
+    virtual QCoro::Task<std::optional<TakeOverResult>> openLoginPumpDialog(std::optional<Pump> pump,
+                                                                           bool billing);
+
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QCoro::Task<void> takeOver(std::optional<Pump> pump, bool billing);
+    void routeResult(const TakeOverResult& result, const std::optional<Pump>& pump);
+    void startFeed(const QString& address);
+    void scheduleRefresh();
+    void refresh();
+    void placeGrid();
+    void setScrollable(bool scrollable);
+    void updateBillingBar();
+
+    QString socketUrl_;
+    Callbacks callbacks_;
+    PumpsBloc* bloc_;
+    StompClient* stomp_ = nullptr; // a child of the page
+    bool billingCompany_ = false;
+
+    // The stream's last state, applied by refresh().
+    std::optional<QList<Pump>> pending_;
+    bool pendingError_ = false;
+    bool refreshQueued_ = false;
+    int refreshes_ = 0;
+    QList<Pump> displayed_;
+    bool scrollable_ = false;
+
+    QStackedLayout* stack_ = nullptr;
+    QWidget* loading_ = nullptr;
+    QLabel* lostConnection_ = nullptr;
+    QWidget* content_ = nullptr;
+    QVBoxLayout* contentLayout_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    PumpGrid* grid_ = nullptr;
+    QLabel* chevron_ = nullptr;
+    QWidget* billingBar_ = nullptr;
+    DebouncedButton* billing_ = nullptr;
+    QTimer* afterDialog_ = nullptr;
+};

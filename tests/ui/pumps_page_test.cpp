@@ -1,0 +1,424 @@
+#include "bloc/pumps_bloc.h"
+#include "model/company.h"
+#include "model/response/login_tag_response.h"
+#include "resources/json_io.h"
+#include "resources/local_manager.h"
+#include "resources/preferences_manager.h"
+#include "resources/stomp_client.h"
+#include "resources/toast.h"
+#include "screens/pumps/pump_grid.h"
+#include "screens/pumps/pump_tile.h"
+#include "screens/pumps/pumps_page.h"
+#include "sim_fixture.h"
+#include "stomp_broker.h"
+#include "test_env.h"
+
+#include <QLabel>
+#include <QLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(ScriptedReply)
+
+namespace {
+
+constexpr int kTimeoutMs = 5000;
+
+Json pumpJson(int number, const char* tstat = "I", const char* pstat = "i") {
+    return Json{{"id", number},          {"fp", std::to_string(number)},
+                {"status", "1"},         {"tstat", tstat},
+                {"pstat", pstat},        {"idProduct", "1"},
+                {"productName", "Súper"}};
+}
+
+QByteArray monitorReply(const Json& pumps) {
+    return QByteArray::fromStdString(Json{{"status", "SUCCESS"}, {"monitor", pumps}}.dump());
+}
+
+Json pumps(int count) {
+    Json list = Json::array();
+    for (int i = 1; i <= count; ++i)
+        list.push_back(pumpJson(i));
+    return list;
+}
+
+QByteArray liveFrame(const Json& list) {
+    return QByteArray::fromStdString(Json{{"content", list.dump()}}.dump());
+}
+
+Company companyManaging(const char* forecourt, const QString& socketUrl = QString()) {
+    Json json = {{"id_company", "1"}, {"manage_forecourt", forecourt}};
+    if (!socketUrl.isEmpty())
+        json["url_socket_pumps_listener"] = socketUrl.toStdString();
+    return Company::fromJson(json);
+}
+
+// A page whose take-over dialog answers what the test says, and records how it was asked.
+class ScriptedPumpsPage : public PumpsPage {
+public:
+    using PumpsPage::PumpsPage;
+
+    std::optional<TakeOverResult> answer;
+    QList<QPair<std::optional<Pump>, bool>> asked;
+
+protected:
+    QCoro::Task<std::optional<TakeOverResult>> openLoginPumpDialog(std::optional<Pump> pump,
+                                                                   bool billing) override {
+        asked.append({pump, billing});
+        co_return answer;
+    }
+};
+
+} // namespace
+
+class PumpsPageTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestEnv> env_;
+    std::unique_ptr<SimFixture> sim_;
+    std::unique_ptr<StompBroker> broker_;
+    std::unique_ptr<ScriptedPumpsPage> page_;
+    QList<PageChange> pageChanges_;
+    QList<std::optional<User>> users_;
+    QStringList socketUrls_;
+
+    void scriptMonitor(const Json& list) {
+        sim_->sim().scriptNextReply("GET", "/public/pumps/monitor",
+                                    ScriptedReply::json(monitorReply(list)));
+    }
+
+    // A page at the given window size, showing the scripted monitor once loaded.
+    ScriptedPumpsPage& openPage(const Json& list, QSize window = {1366, 768}) {
+        scriptMonitor(list);
+        return openPageAsIs(window);
+    }
+
+    ScriptedPumpsPage& openPageAsIs(QSize window = {1366, 768}) {
+        PumpsPage::Callbacks callbacks;
+        callbacks.onChangePage = [this](PageChange change) { pageChanges_ << change; };
+        callbacks.onUserChanged = [this](std::optional<User> user) { users_ << user; };
+        callbacks.onSocketUrlChanged = [this](QString url) { socketUrls_ << url; };
+        page_ = std::make_unique<ScriptedPumpsPage>(sim_->client(), broker_->url(),
+                                                    std::move(callbacks));
+        page_->resize(window);
+        page_->show();
+        return *page_;
+    }
+
+    void awaitGrid(qsizetype cells) {
+        QTRY_COMPARE_WITH_TIMEOUT(page_->grid()->cellCount(), cells, kTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(page_->grid()->isVisible(), kTimeoutMs);
+    }
+
+    void awaitSubscribed(StompBroker& broker) {
+        QTRY_COMPARE_WITH_TIMEOUT(broker.subscriptionCount(PumpsPage::kPumpsDestination), 1,
+                                  kTimeoutMs);
+    }
+
+    QString toastText(Toast::Kind kind) const {
+        for (Toast* toast : page_->findChildren<Toast*>()) {
+            if (toast->kind() == kind)
+                return toast->message();
+        }
+        return QStringLiteral("<none>");
+    }
+
+private slots:
+    void init() {
+        env_ = std::make_unique<TestEnv>();
+        sim_ = std::make_unique<SimFixture>();
+        broker_ = std::make_unique<StompBroker>();
+        QVERIFY(broker_->start());
+        LocalManager::instance().resetData();
+        pageChanges_.clear();
+        users_.clear();
+        socketUrls_.clear();
+    }
+    void cleanup() {
+        page_.reset();
+        broker_.reset();
+        sim_.reset();
+        env_.reset();
+        LocalManager::instance().resetData();
+    }
+
+    void columnsFollowTheWindowWidth_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<double>("available");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<bool>("empty");
+        QTest::newRow("1920x1080") << QSize(1920, 1080) << 1596.0 << 5 << false;
+        QTest::newRow("1366x768") << QSize(1366, 768) << 1135.6 << 4 << false;
+        QTest::newRow("1000x700") << QSize(1000, 700) << 790.0 << 2 << false;
+        QTest::newRow("portrait 800x1000") << QSize(800, 1000) << 560.0 << 2 << false;
+        QTest::newRow("2600x1000 capped") << QSize(2600, 1000) << 2300.0 << 5 << false;
+        QTest::newRow("500x400 too narrow") << QSize(500, 400) << 380.0 << 1 << true;
+        QTest::newRow("600x500 one column") << QSize(600, 500) << 450.0 << 1 << false;
+    }
+    void columnsFollowTheWindowWidth() {
+        QFETCH(QSize, window);
+        QFETCH(double, available);
+        QFETCH(int, columns);
+        QFETCH(bool, empty);
+        QVERIFY(qAbs(PumpGrid::availableWidth(window) - available) < 1e-6);
+        QCOMPARE(PumpGrid::columnCount(window), columns);
+        QCOMPARE(PumpGrid::drawsEmptyCells(window), empty);
+    }
+
+    void sevenPumpsMakeTenCellsAndPlaceholdersIgnoreTaps() {
+        ScriptedPumpsPage& page = openPage(pumps(7));
+        awaitGrid(10);
+        PumpGrid* grid = page.grid();
+        QCOMPARE(grid->columns(), 4);
+        QVERIFY(qAbs(grid->cellSize().width() / grid->cellSize().height() - 1.2) < 1e-9);
+        for (qsizetype i = 7; i < 10; ++i) {
+            QVERIFY(grid->tileAt(i)->isPlaceholder());
+            QTest::mouseClick(grid->tileAt(i), Qt::LeftButton);
+        }
+        QCOMPARE(page.asked.size(), 0);
+        QTest::mouseClick(grid->tileAt(2), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(page.asked.size(), 1, kTimeoutMs);
+        QCOMPARE(page.asked[0].first->fp, QStringLiteral("3"));
+        QCOMPARE(page.asked[0].second, false);
+    }
+
+    void tileShowsValuesOrPlaceholderBars() {
+        Json list = pumps(5);
+        list[0]["personName"] = "Ana";
+        list[0]["amount"] = "12500";
+        list[0]["volume"] = "3.5";
+        list[1]["personName"] =
+            "Maria de los Angeles Rodriguez Villalobos de la Trinidad Montenegro";
+        ScriptedPumpsPage& page = openPage(list, {1920, 1080});
+        awaitGrid(5);
+        const PumpTile* first = page.grid()->tileAt(0);
+        QCOMPARE(first->nameText(), QStringLiteral("Ana"));
+        QCOMPARE(first->amountText(), QStringLiteral("₡12,500"));
+        QCOMPARE(first->volumeText(), QStringLiteral("3.50 L"));
+        QVERIFY(!first->isNameScrolling());
+        const PumpTile* second = page.grid()->tileAt(1);
+        QTRY_VERIFY_WITH_TIMEOUT(second->isNameScrolling(), kTimeoutMs);
+        QCOMPARE(second->amountText(), QString());
+        QCOMPARE(page.grid()->tileAt(2)->nameText(), QString());
+    }
+
+    void narrowWindowDrawsEveryCellEmpty() {
+        ScriptedPumpsPage& page = openPage(pumps(5), {500, 400});
+        QTRY_COMPARE_WITH_TIMEOUT(page.grid()->cellCount(), 5, kTimeoutMs);
+        for (qsizetype i = 0; i < 5; ++i)
+            QVERIFY(!page.grid()->tileAt(i)->isVisible());
+    }
+
+    void emptyMonitorShowsEmptyGridAndIgnoresLiveFrames() {
+        ScriptedPumpsPage& page = openPage(Json::array());
+        QTRY_VERIFY_WITH_TIMEOUT(page.findChild<QWidget*>("pumpsContent")->isVisible(), kTimeoutMs);
+        QVERIFY(!page.findChild<QLabel*>("pumpsLostConnection")->isVisible());
+        awaitSubscribed(*broker_);
+        broker_->publish(PumpsPage::kPumpsDestination, liveFrame(pumps(3)));
+        QTest::qWait(200);
+        QCOMPARE(page.grid()->cellCount(), 0);
+        QVERIFY(page.displayedPumps().isEmpty());
+    }
+
+    void failedLoadShowsLostConnectionAndTapRetries() {
+        sim_->sim().scriptNextReply("GET", "/public/pumps/monitor",
+                                    ScriptedReply::refusal(QStringLiteral("Sin bombas")));
+        ScriptedPumpsPage& page = openPageAsIs();
+        auto* lost = page.findChild<QLabel*>("pumpsLostConnection");
+        QTRY_VERIFY_WITH_TIMEOUT(lost->isVisible(), kTimeoutMs);
+        QCOMPARE(lost->text(), QStringLiteral("Se ha perdido la conexión con el servidor\n\n"
+                                              "Presione aquí para volver a intentarlo"));
+        scriptMonitor(pumps(5));
+        QTest::mouseClick(lost, Qt::LeftButton, {}, QPoint(5, 5));
+        // The spinner shows while the retry runs, then the grid.
+        QTRY_VERIFY_WITH_TIMEOUT(page.findChild<QWidget*>("pumpsLoading")->isVisible() ||
+                                     page.grid()->cellCount() == 5,
+                                 kTimeoutMs);
+        awaitGrid(5);
+    }
+
+    void liveFrameReplacesKnownPumpsAndRedrawsOnce() {
+        ScriptedPumpsPage& page = openPage(pumps(5));
+        awaitGrid(5);
+        awaitSubscribed(*broker_);
+        int emissions = 0;
+        QObject counter;
+        page.bloc().pumps().listen(&counter, [&emissions](const auto&) { ++emissions; });
+        const int refreshesBefore = page.refreshCount();
+
+        Json live = Json::array();
+        for (int number : {1, 2, 3, 4, 5, 9}) {
+            Json pump = pumpJson(number, "A", "s");
+            pump["personName"] = "Ana";
+            pump["amount"] = std::to_string(number * 1000);
+            live.push_back(pump);
+        }
+        broker_->publish(PumpsPage::kPumpsDestination, liveFrame(live));
+        QTRY_COMPARE_WITH_TIMEOUT(emissions, 5, kTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(page.refreshCount(), refreshesBefore + 1, kTimeoutMs);
+        QTest::qWait(50);
+        QCOMPARE(page.refreshCount(), refreshesBefore + 1);
+        QCOMPARE(page.grid()->cellCount(), 5);
+        QCOMPARE(page.grid()->lastChangedCount(), 5);
+        QCOMPARE(page.grid()->tileAt(2)->amountText(), QStringLiteral("₡3,000"));
+    }
+
+    void liveFrameWithUnknownPumpsAndGarbageKeepsTheGrid() {
+        ScriptedPumpsPage& page = openPage(pumps(5));
+        awaitGrid(5);
+        awaitSubscribed(*broker_);
+        Json three = pumpJson(3, "A", "s");
+        three["personName"] = "Luis";
+        broker_->publish(PumpsPage::kPumpsDestination, "no es JSON");
+        broker_->publish(PumpsPage::kPumpsDestination, "{\"other\":1}");
+        broker_->publish(PumpsPage::kPumpsDestination,
+                         liveFrame(Json::array({three, pumpJson(9)})));
+        QTRY_COMPARE_WITH_TIMEOUT(page.grid()->tileAt(2)->nameText(), QStringLiteral("Luis"),
+                                  kTimeoutMs);
+        QCOMPARE(page.grid()->cellCount(), 5);
+        QStringList numbers;
+        for (const Pump& pump : page.displayedPumps())
+            numbers << pump.fp.value_or(QString());
+        QCOMPARE(numbers, QStringList({"1", "2", "3", "4", "5"}));
+    }
+
+    void scrollHintAndMarginsFollowOverflow() {
+        ScriptedPumpsPage& page = openPage(pumps(40));
+        awaitGrid(40);
+        QTRY_VERIFY_WITH_TIMEOUT(page.isScrollable(), kTimeoutMs);
+        QVERIFY(page.findChild<QLabel*>("pumpsScrollHint")->isVisible());
+        QCOMPARE(page.findChild<QWidget*>("pumpsContent")->layout()->contentsMargins().bottom(),
+                 10);
+        QCOMPARE(page.findChild<QScrollArea*>("pumpsScroll")->verticalScrollBarPolicy(),
+                 Qt::ScrollBarAlwaysOn);
+
+        scriptMonitor(pumps(3));
+        page.bloc().retry();
+        awaitGrid(5);
+        QTRY_VERIFY_WITH_TIMEOUT(!page.isScrollable(), kTimeoutMs);
+        QVERIFY(!page.findChild<QLabel*>("pumpsScrollHint")->isVisible());
+        QCOMPARE(page.findChild<QWidget*>("pumpsContent")->layout()->contentsMargins().bottom(),
+                 30);
+    }
+
+    void billingBarNeedsForecourtCompanyAndRoom_data() {
+        QTest::addColumn<QString>("forecourt");
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("forecourt 2") << "2" << QSize(1366, 768) << true;
+        QTest::newRow("forecourt 1") << "1" << QSize(1366, 768) << false;
+        QTest::newRow("just wide enough") << "2" << QSize(695, 768) << true;
+        QTest::newRow("too narrow") << "2" << QSize(694, 768) << false;
+        QTest::newRow("just high enough") << "2" << QSize(1366, 300) << true;
+        QTest::newRow("too low") << "2" << QSize(1366, 299) << false;
+    }
+    void billingBarNeedsForecourtCompanyAndRoom() {
+        QFETCH(QString, forecourt);
+        QFETCH(QSize, window);
+        QFETCH(bool, shown);
+        PreferencesManager::setCompany(companyManaging(forecourt.toLatin1().constData()));
+        ScriptedPumpsPage& page = openPage(pumps(5), window);
+        awaitGrid(5);
+        QCOMPARE(page.showsBillingBar(), shown);
+        if (!shown)
+            return;
+        QTest::mouseClick(page.findChild<QWidget*>("billingButton"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(page.asked.size(), 1, kTimeoutMs);
+        QVERIFY(!page.asked[0].first.has_value());
+        QCOMPARE(page.asked[0].second, true);
+    }
+
+    void continueResponseOpensTheRightPage_data() {
+        QTest::addColumn<bool>("named");
+        QTest::addColumn<int>("page");
+        QTest::newRow("attendant on the pump: billing") << true << 2;
+        QTest::newRow("free pump: calculator") << false << 1;
+    }
+    void continueResponseOpensTheRightPage() {
+        QFETCH(bool, named);
+        QFETCH(int, page);
+        Json list = pumps(5);
+        if (named)
+            list[0]["personName"] = "Ana";
+        ScriptedPumpsPage& shown = openPage(list);
+        awaitGrid(5);
+        LoginTagResponse login;
+        login.user = User::fromJson(Json{{"name", "Ana"}});
+        login.company = companyManaging("1", broker_->url());
+        LocalManager::instance().loginTagResponse = login;
+        PumpContinueResponse taken;
+        taken.base.status = QStringLiteral("SUCCESS");
+        shown.answer = taken;
+
+        QTest::mouseClick(shown.grid()->tileAt(0), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(pageChanges_.size(), 1, kTimeoutMs);
+        QCOMPARE(pageChanges_[0].first, page);
+        QCOMPARE(std::get<Pump>(pageChanges_[0].second).fp, QStringLiteral("1"));
+        QCOMPARE(users_.size(), 1);
+        QCOMPARE(users_[0]->name, QStringLiteral("Ana"));
+        QVERIFY(socketUrls_.isEmpty()); // same feed address: no reconnection
+    }
+
+    void failedTakeOverAnswersShowToasts() {
+        ScriptedPumpsPage& page = openPage(pumps(5));
+        awaitGrid(5);
+        PumpContinueResponse refused;
+        refused.base.status = QStringLiteral("ERROR");
+        refused.base.msg = QStringLiteral("Bomba ocupada");
+        page.answer = refused;
+        QTest::mouseClick(page.grid()->tileAt(0), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(toastText(Toast::Kind::Error), QStringLiteral("Bomba ocupada"),
+                                  kTimeoutMs);
+
+        BaseResponse changed;
+        changed.status = QStringLiteral("SUCCESS");
+        changed.msg = QStringLiteral("Cambio aplicado");
+        page.answer = changed;
+        QTest::mouseClick(page.grid()->tileAt(1), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(toastText(Toast::Kind::Success),
+                                  QStringLiteral("Cambio aplicado"), kTimeoutMs);
+        QVERIFY(pageChanges_.isEmpty());
+        QVERIFY(users_.isEmpty());
+    }
+
+    void tagLoginWithAnotherFeedAddressReconnects() {
+        ScriptedPumpsPage& page = openPage(pumps(5));
+        awaitGrid(5);
+        awaitSubscribed(*broker_);
+        StompBroker other;
+        QVERIFY(other.start());
+        LoginTagResponse login;
+        login.company = companyManaging("1", other.url());
+        LocalManager::instance().loginTagResponse = login;
+
+        page.refreshSocketUrl();
+        QCOMPARE(socketUrls_, QStringList{other.url()});
+        awaitSubscribed(other);
+        QTRY_COMPARE_WITH_TIMEOUT(broker_->sessionCount(), 0, kTimeoutMs);
+        Json three = pumpJson(3, "A", "s");
+        three["personName"] = "Luis";
+        other.publish(PumpsPage::kPumpsDestination, liveFrame(Json::array({three})));
+        QTRY_COMPARE_WITH_TIMEOUT(page.grid()->tileAt(2)->nameText(), QStringLiteral("Luis"),
+                                  kTimeoutMs);
+
+        // The main screen hands the new address back; the same address is no change.
+        page.setSocketUrl(other.url());
+        page.refreshSocketUrl();
+        QCOMPARE(socketUrls_.size(), 1);
+        QCOMPARE(other.connectCount(), 1);
+    }
+
+    void closingThePageStopsTheFeed() {
+        openPage(pumps(5));
+        awaitGrid(5);
+        awaitSubscribed(*broker_);
+        page_.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(broker_->sessionCount(), 0, kTimeoutMs);
+        QTest::qWait(100);
+        QCOMPARE(broker_->connectCount(), 1);
+    }
+};
+
+QTEST_MAIN(PumpsPageTest)
+#include "pumps_page_test.moc"
