@@ -13,6 +13,7 @@
 #include "stomp_broker.h"
 #include "test_env.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLayout>
 #include <QScrollArea>
@@ -69,6 +70,60 @@ protected:
         co_return answer;
     }
 };
+
+// A pump in one of the monitor's states, chosen by its number, so a grid of any size shows
+// every status picture, every product colour and both the filled and the empty rows.
+Json pumpInState(int number) {
+    struct State {
+        const char* status;
+        const char* tstat;
+        const char* pstat;
+        const char* authType;
+        bool dispensing;
+    };
+    static const State kStates[] = {
+        {"0", "I", "i", nullptr, false}, {"1", nullptr, nullptr, nullptr, false},
+        {"1", "I", "i", nullptr, false}, {"1", "A", "p", "2", true},
+        {"1", "A", "s", "3", true},      {"1", "A", "a", "1", true},
+        {"1", "I", "u", nullptr, true},  {"1", "C", "i", nullptr, true},
+        {"1", "D", "i", nullptr, false}, {"1", "R", "i", nullptr, false},
+        {"1", "X", "i", nullptr, false}, {"1", "I", "x", nullptr, false},
+        {"1", "S", "i", nullptr, true},  {"1", "I", "s", nullptr, true},
+        {"1", "e", "i", nullptr, true},  {"1", "B", "i", nullptr, true},
+        {"1", "A", "i", nullptr, true},  {"1", "A", "i", "3", true},
+        {"1", "A", "i", "1", true},      {"1", "Z", "q", nullptr, false},
+    };
+    static const char* const kProducts[][2] = {
+        {"1", "Súper"}, {"2", "Regular"}, {"3", "Diésel"}, {"4", "Gas LP"}, {nullptr, nullptr}};
+    static const char* const kNames[] = {"Ana Mora", "Luis Jiménez",
+                                         "María Fernanda Rodríguez Villalobos de la Montaña",
+                                         "José Pablo Quesada"};
+    const State& state = kStates[(number - 1) % std::size(kStates)];
+    Json pump = {{"id", number}, {"fp", std::to_string(number)}, {"status", state.status}};
+    if (state.tstat)
+        pump["tstat"] = state.tstat;
+    if (state.pstat)
+        pump["pstat"] = state.pstat;
+    if (state.authType)
+        pump["idGasAuthType"] = state.authType;
+    const auto& product = kProducts[number % std::size(kProducts)];
+    if (product[0]) {
+        pump["idProduct"] = product[0];
+        pump["productName"] = product[1];
+    }
+    if (state.dispensing) {
+        pump["personName"] = kNames[number % std::size(kNames)];
+        pump["amount"] = std::to_string(number * 1375);
+        pump["volume"] = std::to_string(number * 0.75);
+    }
+    return pump;
+}
+
+void grabIfAsked(QWidget& widget, const QString& name) {
+    const QString dir = qEnvironmentVariable("VARKO_GRAB_DIR");
+    if (!dir.isEmpty())
+        widget.grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+}
 
 } // namespace
 
@@ -201,6 +256,41 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(second->isNameScrolling(), kTimeoutMs);
         QCOMPARE(second->amountText(), QString());
         QCOMPARE(page.grid()->tileAt(2)->nameText(), QString());
+    }
+
+    void gridsOfEveryStateFillTheirCells_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("cells");
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("7 pumps") << 7 << 10 << QSize(1366, 768);
+        QTest::newRow("12 pumps") << 12 << 15 << QSize(1366, 768);
+        QTest::newRow("40 pumps") << 40 << 40 << QSize(1920, 1080);
+        QTest::newRow("40 pumps, portrait") << 40 << 40 << QSize(800, 1000);
+    }
+    void gridsOfEveryStateFillTheirCells() {
+        QFETCH(int, count);
+        QFETCH(int, cells);
+        QFETCH(QSize, window);
+        PreferencesManager::setCompany(companyManaging("2"));
+        Json list = Json::array();
+        for (int i = 1; i <= count; ++i)
+            list.push_back(pumpInState(i));
+        ScriptedPumpsPage& page = openPage(list, window);
+        awaitGrid(cells);
+        for (int i = 0; i < cells; ++i) {
+            const PumpTile* tile = page.grid()->tileAt(i);
+            QCOMPARE(tile->isPlaceholder(), i >= count);
+            if (i >= count)
+                continue;
+            const Pump pump = Pump::fromJson(list[i]);
+            QCOMPARE(tile->accessibleName(), QStringLiteral("Bomba %1").arg(i + 1));
+            QCOMPARE(tile->nameText(), pump.hasPersonName() ? *pump.personName : QString());
+            QCOMPARE(tile->amountText(), pump.hasAmount() ? pump.getFormattedAmount() : QString());
+        }
+        QTest::qWait(50);
+        grabIfAsked(
+            page,
+            QStringLiteral("pumps_%1_%2x%3").arg(count).arg(window.width()).arg(window.height()));
     }
 
     void narrowWindowDrawsEveryCellEmpty() {
