@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <pthread.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
@@ -23,6 +24,14 @@ int blockTerminationSignals() {
     if (pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr) != 0)
         return -1;
     return signalfd(-1, &stopSignals, SFD_CLOEXEC | SFD_NONBLOCK);
+}
+
+std::optional<quint16> portNumber(const QString& text) {
+    bool ok = false;
+    const uint port = text.toUInt(&ok);
+    if (!ok || port > 65535)
+        return std::nullopt;
+    return quint16(port);
 }
 
 } // namespace
@@ -48,24 +57,58 @@ int main(int argc, char* argv[]) {
         QStringLiteral("print-api-key"),
         QStringLiteral(
             "Escribe también la API-key de la semilla (para el script de demostración)."));
-    parser.addOptions({portOption, seedOption, printKeyOption});
+    const QCommandLineOption stompPortOption(
+        QStringLiteral("stomp-port"),
+        QStringLiteral("Puerto del canal en vivo de las bombas (0 = cualquiera libre)."),
+        QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption pumpsOption(
+        QStringLiteral("pumps"),
+        QStringLiteral("Reemplaza las bombas de cada estación por N bombas generadas, "
+                       "en todos los estados posibles."),
+        QStringLiteral("N"));
+    const QCommandLineOption demoOption(
+        QStringLiteral("demo"),
+        QStringLiteral("Mueve las bombas cada pocos segundos (activado por omisión)."));
+    const QCommandLineOption noDemoOption(QStringLiteral("no-demo"),
+                                          QStringLiteral("Deja las bombas quietas."));
+    parser.addOptions({portOption, stompPortOption, seedOption, printKeyOption, pumpsOption,
+                       demoOption, noDemoOption});
     parser.process(app);
 
-    bool portOk = false;
-    const uint port = parser.value(portOption).toUInt(&portOk);
-    if (!portOk || port > 65535) {
+    const std::optional<quint16> port = portNumber(parser.value(portOption));
+    const std::optional<quint16> stompPort = portNumber(parser.value(stompPortOption));
+    if (!port || !stompPort) {
         std::fprintf(stderr, "varko-station-sim: puerto inválido: %s\n",
-                     qUtf8Printable(parser.value(portOption)));
+                     qUtf8Printable(parser.value(port ? stompPortOption : portOption)));
+        return 2;
+    }
+    std::optional<int> pumpCount;
+    if (parser.isSet(pumpsOption)) {
+        bool ok = false;
+        pumpCount = parser.value(pumpsOption).toInt(&ok);
+        if (!ok || *pumpCount < 1 || *pumpCount > StationSimulator::kMaxPumpCount) {
+            std::fprintf(stderr, "varko-station-sim: cantidad de bombas inválida (1 a %d): %s\n",
+                         StationSimulator::kMaxPumpCount,
+                         qUtf8Printable(parser.value(pumpsOption)));
+            return 2;
+        }
+    }
+    if (parser.isSet(demoOption) && parser.isSet(noDemoOption)) {
+        std::fprintf(stderr, "varko-station-sim: --demo y --no-demo se excluyen\n");
         return 2;
     }
 
     StationSimulator simulator(parser.value(seedOption));
-    if (!simulator.start(quint16(port)))
+    if (!simulator.start(*port, *stompPort))
         return 1; // start() has said why on stderr
+    if (pumpCount)
+        simulator.setPumpCount(*pumpCount);
+    simulator.setDemoMode(!parser.isSet(noDemoOption));
 
     std::printf("varko-station-sim listening on %s\n", qUtf8Printable(simulator.address()));
     if (parser.isSet(printKeyOption))
         std::printf("API-key: %s\n", qUtf8Printable(simulator.apiKey()));
+    std::printf("Pump feed (STOMP): %s\n", qUtf8Printable(simulator.stompUrl()));
     std::fflush(stdout);
 
     if (signalFd >= 0) {

@@ -74,4 +74,144 @@ inline constexpr std::array<std::string_view, 16> operationCenter{"id_operation_
                                                                   "longitude",
                                                                   "percent_min_reserve"};
 
+// The live feed and the monitor use the pump reader's camelCase keys. id, idOperationCenter and
+// idCompany travel as JSON integers, every other value as text.
+inline constexpr std::array<std::string_view, 24> pump{"id",
+                                                       "fp",
+                                                       "idUser",
+                                                       "idPerson",
+                                                       "idGasAuthorization",
+                                                       "personName",
+                                                       "createdAt",
+                                                       "idProduct",
+                                                       "productName",
+                                                       "omni",
+                                                       "amount",
+                                                       "volume",
+                                                       "nozzle",
+                                                       "authPos",
+                                                       "transId",
+                                                       "endTime",
+                                                       "idGasAuthType",
+                                                       "tstat",
+                                                       "pstat",
+                                                       "ft",
+                                                       "ppu",
+                                                       "status",
+                                                       "idOperationCenter",
+                                                       "idCompany"};
+
+inline constexpr std::array<std::string_view, 13> work{"id_company",
+                                                       "id_operation_center",
+                                                       "id_sales_point",
+                                                       "id_working_day",
+                                                       "id_schedule",
+                                                       "id_schedule_enc",
+                                                       "description_schedule",
+                                                       "start_date",
+                                                       "end_date",
+                                                       "id_user",
+                                                       "status",
+                                                       "id_schedule_current",
+                                                       "id_schedule_current_enc"};
+
+inline constexpr std::array<std::string_view, 6> schedule{
+    "id_schedule", "cd_schedule", "description_schedule", "start_hour", "end_hour", "rest_minutes"};
+
+inline constexpr std::array<std::string_view, 17> salePoint{
+    "id_company",      "id_ware_house", "warehouse_code",  "warehouse_name",
+    "id_sale_point",   "ds_sale_point", "cd_sale_point",   "days_closing_point",
+    "cd_datafono",     "is_principal",  "is_automatic",    "maximum_closing_fund",
+    "pending_deposit", "id_supervisor", "agent_type_sell", "created_at",
+    "status"};
+
+inline constexpr std::array<std::string_view, 5> economicActivity{
+    "id_company", "id_economic_activity", "is_taxed_returned", "cod_economic_activity",
+    "ds_economic_activity"};
+
+inline constexpr std::array<std::string_view, 6> documentType{"id_type_identification",
+                                                              "cd_type_identification",
+                                                              "nm_identification",
+                                                              "ds_type_identification",
+                                                              "format",
+                                                              "regex_valid"};
+
+inline constexpr std::array<std::string_view, 5> paymentMethod{
+    "id_payment_method", "id_payment_method_company", "cd_payment_method", "ds_payment_method",
+    "name"};
+
+// "enabled" is a JSON boolean and "customerExtras" a list; every other value is text.
+inline constexpr std::array<std::string_view, 19> customer{"idTypeIdentification",
+                                                           "cdTypeIdentification",
+                                                           "nmIdentification",
+                                                           "cdIdentification",
+                                                           "name",
+                                                           "lastName",
+                                                           "enabled",
+                                                           "idGeographicalZone",
+                                                           "address",
+                                                           "fiscal_address",
+                                                           "comercialName",
+                                                           "fiscalName",
+                                                           "idGeographicalZone1",
+                                                           "idGeographicalZone2",
+                                                           "idGeographicalZone3",
+                                                           "idEconomicActivity",
+                                                           "codEconomicActivity",
+                                                           "dsEconomicActivity",
+                                                           "customerExtras"};
+
+inline constexpr std::array<std::string_view, 5> customerExtra{
+    "idAdditionalInformation", "idTypeInformation", "descriptionType", "informationOne",
+    "informationTwo"};
+
+inline constexpr std::array<std::string_view, 48> product{"id_business_group",
+                                                          "id_operation_center",
+                                                          "id_warehouse",
+                                                          "id_product",
+                                                          "id_existence",
+                                                          "product_code",
+                                                          "physical_code",
+                                                          "product_name",
+                                                          "alternate_product_name",
+                                                          "is_quantity_decimal",
+                                                          "is_open_price",
+                                                          "inventory_type",
+                                                          "purchase_date",
+                                                          "id_economic_activity",
+                                                          "id_brand",
+                                                          "brand_name",
+                                                          "id_model",
+                                                          "model_name",
+                                                          "id_unit_measurement",
+                                                          "code_symbol",
+                                                          "id_currency",
+                                                          "name_currency",
+                                                          "description",
+                                                          "unit_measurement_code",
+                                                          "cd_type_product",
+                                                          "ds_type_product",
+                                                          "product_third_code",
+                                                          "is_sales_pos",
+                                                          "id_type_product",
+                                                          "is_affecting_inventory",
+                                                          "id_price_list",
+                                                          "id_list_price_detail",
+                                                          "start_date",
+                                                          "unit_price",
+                                                          "unit_cost",
+                                                          "amount_reserved",
+                                                          "quantity_current_period",
+                                                          "is_composite_product",
+                                                          "it_is_taxes",
+                                                          "id_tax",
+                                                          "cd_tax",
+                                                          "ds_tax",
+                                                          "id_tax_detail",
+                                                          "cd_tax_detail",
+                                                          "porcent_tax",
+                                                          "tax_detail",
+                                                          "background_color",
+                                                          "has_taxes"};
+
 } // namespace record_keys

@@ -1,8 +1,13 @@
 #include "sim_state.h"
 
+#include "attendant_roster.h"
+#include "pump_table.h"
 #include "record_keys.h"
+#include "sale_catalogues.h"
+#include "seed_reader.h"
 
 #include <QFile>
+#include <QHash>
 #include <QSet>
 #include <algorithm>
 #include <nlohmann/json.hpp>
@@ -17,95 +22,41 @@ struct SimState::Data {
     std::vector<Json> operationCenters;
     std::vector<User> users;
     std::vector<Json> printers;
+    std::vector<Json> products;
+    PumpTable pumps;
+    AttendantRoster attendants;
+    SaleCatalogues catalogues;
 };
 
 namespace {
 
 constexpr std::array<std::string_view, 2> kPrinterKeys{"printerName", "printerDescription"};
 
-// Thrown while reading a seed file; load() turns it into errorString().
-struct SeedProblem {
-    QString what;
-};
-
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-QString text(const Json& record, const char* key) {
-    const auto found = record.find(key);
-    return found != record.end() && found->is_string() ? qs(found->get<std::string>()) : QString();
-}
-
-const Json& member(const Json& object, const char* key, const QString& where) {
-    const auto found = object.find(key);
-    if (found == object.end())
-        throw SeedProblem{QStringLiteral("%1: falta \"%2\"").arg(where, QLatin1String(key))};
-    return *found;
-}
-
-const Json& array(const Json& object, const char* key) {
-    const Json& value = member(object, key, QStringLiteral("semilla"));
-    if (!value.is_array())
-        throw SeedProblem{QStringLiteral("\"%1\" debe ser una lista").arg(QLatin1String(key))};
-    return value;
-}
-
-// Rebuilds a seed record with exactly the given keys, in that order; absent values become null.
-template <std::size_t N>
-Json shape(const Json& source, const std::array<std::string_view, N>& keys, const QString& where) {
-    if (!source.is_object())
-        throw SeedProblem{QStringLiteral("%1 no es un objeto").arg(where)};
-    for (auto it = source.begin(); it != source.end(); ++it) {
-        if (std::find(keys.begin(), keys.end(), it.key()) == keys.end())
-            throw SeedProblem{
-                QStringLiteral("%1: clave desconocida \"%2\"").arg(where, qs(it.key()))};
-    }
-    Json record = Json::object();
-    for (const std::string_view key : keys) {
-        const std::string name(key);
-        const auto found = source.find(name);
-        if (found == source.end() || found->is_null())
-            record[name] = nullptr;
-        else if (found->is_string())
-            record[name] = *found;
-        else
-            throw SeedProblem{QStringLiteral("%1: \"%2\" debe ser texto").arg(where, qs(name))};
-    }
-    return record;
-}
-
-template <std::size_t N>
-std::vector<Json> shapeAll(const Json& list, const std::array<std::string_view, N>& keys,
-                           const char* listName) {
-    std::vector<Json> records;
-    for (std::size_t i = 0; i < list.size(); ++i)
-        records.push_back(
-            shape(list[i], keys, QStringLiteral("%1[%2]").arg(QLatin1String(listName)).arg(i)));
-    return records;
-}
+using seed::member;
+using seed::qs;
+using seed::text;
 
 SimState::User readUser(const Json& source, const QString& where) {
     if (!source.is_object())
-        throw SeedProblem{QStringLiteral("%1 no es un objeto").arg(where)};
+        throw seed::Problem{QStringLiteral("%1 no es un objeto").arg(where)};
     const Json& username = member(source, "username", where);
     const Json& password = member(source, "password", where);
     const Json& companies = member(source, "companies", where);
     if (!username.is_string() || !password.is_string())
-        throw SeedProblem{QStringLiteral("%1: usuario y contraseña deben ser texto").arg(where)};
+        throw seed::Problem{QStringLiteral("%1: usuario y contraseña deben ser texto").arg(where)};
     if (!companies.is_array())
-        throw SeedProblem{QStringLiteral("%1: \"companies\" debe ser una lista").arg(where)};
+        throw seed::Problem{QStringLiteral("%1: \"companies\" debe ser una lista").arg(where)};
 
     SimState::User user;
     user.username = qs(username.get<std::string>());
     user.password = qs(password.get<std::string>());
     for (const Json& id : companies) {
         if (!id.is_string())
-            throw SeedProblem{QStringLiteral("%1: ids de empresa deben ser texto").arg(where)};
+            throw seed::Problem{QStringLiteral("%1: ids de empresa deben ser texto").arg(where)};
         user.companyIds << qs(id.get<std::string>());
     }
-    user.record = std::make_shared<const Json>(
-        shape(member(source, "user", where), record_keys::user, where + QStringLiteral(".user")));
+    user.record = std::make_shared<const Json>(seed::shape(
+        member(source, "user", where), record_keys::user, where + QStringLiteral(".user")));
     return user;
 }
 
@@ -120,8 +71,8 @@ void checkReferences(const SimState::User& user, const std::vector<Json>& compan
     const QSet<QString> known = idsOf(companies, "id_company");
     for (const QString& id : user.companyIds) {
         if (!known.contains(id))
-            throw SeedProblem{QStringLiteral("el usuario \"%1\" usa la empresa inexistente %2")
-                                  .arg(user.username, id)};
+            throw seed::Problem{QStringLiteral("el usuario \"%1\" usa la empresa inexistente %2")
+                                    .arg(user.username, id)};
     }
 }
 
@@ -131,8 +82,45 @@ void checkReferences(const std::vector<Json>& records, const char* key,
     for (const Json& record : records) {
         const QString id = text(record, key);
         if (!id.isNull() && !known.contains(id))
-            throw SeedProblem{QStringLiteral("%1: \"%2\" %3 no existe")
-                                  .arg(QLatin1String(listName), QLatin1String(key), id)};
+            throw seed::Problem{QStringLiteral("%1: \"%2\" %3 no existe")
+                                    .arg(QLatin1String(listName), QLatin1String(key), id)};
+    }
+}
+
+// A seeded pump may name only its product id: its name and price come from the products.
+Json withProductDetails(Json pump, const std::vector<Json>& products) {
+    if (!pump.is_object() || !pump.contains("idProduct") || !pump["idProduct"].is_string())
+        return pump;
+    const QString id = qs(pump["idProduct"].get<std::string>());
+    const auto product = std::find_if(products.begin(), products.end(),
+                                      [&](const Json& p) { return text(p, "id_product") == id; });
+    if (product == products.end())
+        throw seed::Problem{QStringLiteral("pumps: el producto %1 no existe").arg(id)};
+    if (!pump.contains("productName"))
+        pump["productName"] = (*product)["product_name"];
+    if (!pump.contains("ppu"))
+        pump["ppu"] = (*product)["unit_price"];
+    return pump;
+}
+
+// "pumps" maps a station id to its list of pumps.
+void readPumps(const Json& source, const std::vector<Json>& products, PumpTable& table) {
+    const Json* byStation = seed::optionalObject(source, "pumps");
+    if (!byStation)
+        return;
+    for (auto it = byStation->begin(); it != byStation->end(); ++it) {
+        const QString station = qs(it.key());
+        const QString where = QStringLiteral("pumps.%1").arg(station);
+        if (!table.hasStation(station))
+            throw seed::Problem{where + QStringLiteral(": la estación no existe")};
+        if (!it->is_array())
+            throw seed::Problem{where + QStringLiteral(" debe ser una lista")};
+        Json list = Json::array();
+        for (const Json& pump : *it)
+            list.push_back(withProductDetails(pump, products));
+        QString problem;
+        if (!table.replace(station, list, &problem))
+            throw seed::Problem{where + QStringLiteral(": ") + problem};
     }
 }
 
@@ -149,41 +137,68 @@ bool SimState::load(const QString& path) {
         return false;
     }
     const QByteArray bytes = file.readAll();
-    const Json seed = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
-    if (!seed.is_object()) {
+    const Json source = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+    if (!source.is_object()) {
         error_ = QStringLiteral("La semilla %1 no es un objeto JSON válido").arg(path);
         return false;
     }
 
     auto data = std::make_unique<Data>();
     try {
-        const Json& apiKey = member(seed, "apiKey", QStringLiteral("semilla"));
-        if (!apiKey.is_string() || apiKey.get<std::string>().empty())
-            throw SeedProblem{QStringLiteral("\"apiKey\" debe ser un texto no vacío")};
-        data->apiKey = qs(apiKey.get<std::string>());
-        data->businessGroups =
-            shapeAll(array(seed, "businessGroups"), record_keys::businessGroup, "businessGroups");
-        data->companies = shapeAll(array(seed, "companies"), record_keys::company, "companies");
-        data->operationCenters = shapeAll(array(seed, "operationCenters"),
-                                          record_keys::operationCenter, "operationCenters");
-        // Optional: a station without printers lists none.
-        if (seed.contains("printers"))
-            data->printers = shapeAll(array(seed, "printers"), kPrinterKeys, "printers");
-        const Json& users = array(seed, "users");
-        for (std::size_t i = 0; i < users.size(); ++i)
-            data->users.push_back(readUser(users[i], QStringLiteral("users[%1]").arg(i)));
-
-        checkReferences(data->companies, "id_business_group", data->businessGroups, "companies");
-        checkReferences(data->operationCenters, "id_company", data->companies, "operationCenters");
-        for (const User& user : data->users)
-            checkReferences(user, data->companies);
-    } catch (const SeedProblem& problem) {
+        readRecords(source, *data);
+        readFeatures(source, *data);
+    } catch (const seed::Problem& problem) {
         error_ = QStringLiteral("Semilla %1: %2").arg(path, problem.what);
         return false;
     }
     d_ = std::move(data);
     error_.clear();
     return true;
+}
+
+void SimState::readRecords(const Json& source, Data& data) {
+    const Json& apiKey = member(source, "apiKey", QStringLiteral("semilla"));
+    if (!apiKey.is_string() || apiKey.get<std::string>().empty())
+        throw seed::Problem{QStringLiteral("\"apiKey\" debe ser un texto no vacío")};
+    data.apiKey = qs(apiKey.get<std::string>());
+    data.businessGroups =
+        seed::shapeAll(seed::array(source, "businessGroups"), record_keys::businessGroup,
+                       QStringLiteral("businessGroups"));
+    data.companies = seed::shapeAll(seed::array(source, "companies"), record_keys::company,
+                                    QStringLiteral("companies"));
+    data.operationCenters =
+        seed::shapeAll(seed::array(source, "operationCenters"), record_keys::operationCenter,
+                       QStringLiteral("operationCenters"));
+    // Optional: a station without printers lists none.
+    if (const Json* printers = seed::optionalArray(source, "printers"))
+        data.printers = seed::shapeAll(*printers, kPrinterKeys, QStringLiteral("printers"));
+    const Json& users = seed::array(source, "users");
+    for (std::size_t i = 0; i < users.size(); ++i)
+        data.users.push_back(readUser(users[i], QStringLiteral("users[%1]").arg(i)));
+
+    checkReferences(data.companies, "id_business_group", data.businessGroups, "companies");
+    checkReferences(data.operationCenters, "id_company", data.companies, "operationCenters");
+    for (const User& user : data.users)
+        checkReferences(user, data.companies);
+}
+
+// Everything beyond sign-in is optional, so a seed for one feature stays small.
+void SimState::readFeatures(const Json& source, Data& data) {
+    if (const Json* products = seed::optionalArray(source, "products"))
+        data.products = seed::shapeAll(*products, record_keys::product, QStringLiteral("products"));
+
+    QHash<QString, QString> stationCompanies;
+    for (const Json& center : data.operationCenters) {
+        const QString station = text(center, "id_operation_center");
+        stationCompanies.insert(station, text(center, "id_company"));
+        data.pumps.addStation(station, text(center, "id_company"));
+    }
+    readPumps(source, data.products, data.pumps);
+    data.attendants.load(source, stationCompanies);
+    QStringList companyIds;
+    for (const Json& company : data.companies)
+        companyIds << text(company, "id_company");
+    data.catalogues.load(source, companyIds);
 }
 
 QString SimState::errorString() const {
@@ -194,8 +209,9 @@ QString SimState::apiKey() const {
     return d_->apiKey;
 }
 
-void SimState::setServedPort(quint16 port) {
-    port_ = port;
+void SimState::setServedPorts(quint16 httpPort, quint16 stompPort) {
+    httpPort_ = httpPort;
+    stompPort_ = stompPort;
 }
 
 const SimState::User* SimState::authenticate(const QString& username,
@@ -221,20 +237,10 @@ Json SimState::businessGroupsFor(const User& user) const {
 }
 
 Json SimState::companiesFor(const User& user) const {
-    const std::string port = std::to_string(port_);
     Json companies = Json::array();
     for (const Json& company : d_->companies) {
-        if (!user.companyIds.contains(text(company, "id_company")))
-            continue;
-        Json served = company;
-        Json& socketUrl = served["url_socket_pumps_listener"];
-        if (socketUrl.is_string()) {
-            std::string url = socketUrl.get<std::string>();
-            for (auto at = url.find("{port}"); at != std::string::npos; at = url.find("{port}"))
-                url.replace(at, 6, port);
-            socketUrl = url;
-        }
-        companies.push_back(std::move(served));
+        if (user.companyIds.contains(text(company, "id_company")))
+            companies.push_back(served(company));
     }
     return companies;
 }
@@ -253,4 +259,60 @@ Json SimState::printers() const {
     for (const Json& printer : d_->printers)
         printers.push_back(printer);
     return printers;
+}
+
+Json SimState::company(const QString& companyId) const {
+    for (const Json& company : d_->companies) {
+        if (text(company, "id_company") == companyId)
+            return served(company);
+    }
+    return Json();
+}
+
+Json SimState::operationCenter(const QString& operationCenterId) const {
+    for (const Json& center : d_->operationCenters) {
+        if (text(center, "id_operation_center") == operationCenterId)
+            return center;
+    }
+    return Json();
+}
+
+QString SimState::businessGroupOf(const QString& companyId) const {
+    return text(company(companyId), "id_business_group");
+}
+
+Json SimState::products() const {
+    Json products = Json::array();
+    for (const Json& product : d_->products)
+        products.push_back(product);
+    return products;
+}
+
+PumpTable& SimState::pumps() {
+    return d_->pumps;
+}
+
+const PumpTable& SimState::pumps() const {
+    return d_->pumps;
+}
+
+const AttendantRoster& SimState::attendants() const {
+    return d_->attendants;
+}
+
+const SaleCatalogues& SimState::catalogues() const {
+    return d_->catalogues;
+}
+
+// The company with the placeholders of its addresses replaced by the ports actually served.
+Json SimState::served(const Json& company) const {
+    Json result = company;
+    Json& socketUrl = result["url_socket_pumps_listener"];
+    if (socketUrl.is_string()) {
+        QString url = qs(socketUrl.get<std::string>());
+        url.replace(QStringLiteral("{stompPort}"), QString::number(stompPort_));
+        url.replace(QStringLiteral("{port}"), QString::number(httpPort_));
+        socketUrl = url.toStdString();
+    }
+    return result;
 }

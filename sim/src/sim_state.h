@@ -5,6 +5,10 @@
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 
+class AttendantRoster;
+class PumpTable;
+class SaleCatalogues;
+
 // The station's data, loaded from a seed file and kept in memory for the simulator's lifetime.
 // Records are held already shaped like the terminal reads them: every value JSON text or null,
 // keys in the terminal's order.
@@ -29,8 +33,9 @@ public:
 
     QString apiKey() const;
 
-    // The port the simulator actually serves on; fills the "{port}" placeholders of addresses.
-    void setServedPort(quint16 port);
+    // The ports the simulator actually serves on. They fill the placeholders of the companies'
+    // addresses: "{port}" with the HTTP port, "{stompPort}" with the live feed's.
+    void setServedPorts(quint16 httpPort, quint16 stompPort);
 
     // The user with exactly these credentials, or nullptr.
     const User* authenticate(const QString& username, const QString& password) const;
@@ -44,9 +49,29 @@ public:
     // names none).
     nlohmann::ordered_json printers() const;
 
+    // A company or station record as served (a company's addresses filled in), or null.
+    nlohmann::ordered_json company(const QString& companyId) const;
+    nlohmann::ordered_json operationCenter(const QString& operationCenterId) const;
+    QString businessGroupOf(const QString& companyId) const;
+
+    // The fuels and articles of the seed, as Product records in seed order.
+    nlohmann::ordered_json products() const;
+
+    PumpTable& pumps();
+    const PumpTable& pumps() const;
+    const AttendantRoster& attendants() const;
+    const SaleCatalogues& catalogues() const;
+
 private:
     struct Data;
+
+    // Both throw seed::Problem.
+    static void readRecords(const nlohmann::ordered_json& source, Data& data);
+    static void readFeatures(const nlohmann::ordered_json& source, Data& data);
+    nlohmann::ordered_json served(const nlohmann::ordered_json& company) const;
+
     std::unique_ptr<Data> d_;
     QString error_;
-    quint16 port_ = 0;
+    quint16 httpPort_ = 0;
+    quint16 stompPort_ = 0;
 };

@@ -1,21 +1,32 @@
 #include "station_simulator.h"
 
+#include "attendant_roster.h"
+#include "pump_generator.h"
+#include "pump_table.h"
 #include "recording_tcp_server.h"
+#include "sale_catalogues.h"
+#include "stomp_broker.h"
 
 #include <QHttpServerRequest>
 #include <QMetaEnum>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 using Json = nlohmann::ordered_json;
 
 namespace {
 
 const QString kBasePath = QStringLiteral("/api-gas");
+const QString kPumpsDestination = QStringLiteral("/data/pumps");
 
 QByteArray reasonPhrase(int status) {
     switch (status) {
@@ -149,27 +160,84 @@ std::string stringMember(const Json& object, const char* key, bool* ok) {
     return found->get<std::string>();
 }
 
+// The parsed body when it is a JSON object; nullopt for anything else (not JSON, invalid
+// UTF-8, an array, ...).
+std::optional<Json> objectBody(const QByteArray& body) {
+    Json parsed = Json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+    return parsed.is_object() ? std::optional<Json>(std::move(parsed)) : std::nullopt;
+}
+
+// The integer member key, or nullopt when it is missing or not an integer.
+std::optional<qint64> integerMember(const Json& object, const char* key) {
+    const auto found = object.find(key);
+    if (found == object.end() || !found->is_number_integer())
+        return std::nullopt;
+    if (found->is_number_unsigned() &&
+        found->get<std::uint64_t>() > std::uint64_t(std::numeric_limits<qint64>::max()))
+        return std::nullopt;
+    return found->get<qint64>();
+}
+
+// Missing, null or an integer, as the terminal writes ids it may not have.
+bool isOptionalInteger(const Json& object, const char* key) {
+    const auto found = object.find(key);
+    return found == object.end() || found->is_null() || integerMember(object, key).has_value();
+}
+
+Json envelope(const char* status, const QString& msg) {
+    Json reply = Json::object();
+    reply["status"] = status;
+    reply["msg"] = msg.toStdString();
+    return reply;
+}
+
+ScriptedReply invalidRequest() {
+    return ScriptedReply::envelope(QStringLiteral("ERROR"), QStringLiteral("Solicitud inválida"),
+                                   400);
+}
+
+QString header(const ReceivedRequest& request, const QByteArray& name) {
+    return QString::fromUtf8(request.headerValue(name));
+}
+
+// A fresh application token: 24 random bytes, URL-safe base64.
+QString newAppToken() {
+    std::array<quint32, 6> words;
+    QRandomGenerator::system()->fillRange(words.data(), words.size());
+    const QByteArray bytes(reinterpret_cast<const char*>(words.data()),
+                           qsizetype(words.size() * sizeof(quint32)));
+    return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding));
+}
+
 } // namespace
 
 StationSimulator::StationSimulator(const QString& seedPath, QObject* parent)
-    : QAbstractHttpServer(parent) {
+    : QAbstractHttpServer(parent), broker_(new StompBroker(this)), demoTimer_(new QTimer(this)) {
     const QString path = seedPath.isEmpty() ? QStringLiteral(VARKO_SIM_DEFAULT_SEED) : seedPath;
     if (!state_.load(path)) {
         lastError_ = state_.errorString();
         qWarning("varko-station-sim: %s", qUtf8Printable(lastError_));
     }
+    connect(demoTimer_, &QTimer::timeout, this, &StationSimulator::demoStep);
 }
+
+StationSimulator::~StationSimulator() = default;
 
 const QList<StationSimulator::Route>& StationSimulator::routes() {
     static const QList<Route> table{
         {"GET", QStringLiteral("/public/auth/server"), &StationSimulator::serverCheck},
         {"POST", QStringLiteral("/public/auth/login"), &StationSimulator::login},
         {"GET", QStringLiteral("/public/print/list"), &StationSimulator::printerList},
+        {"GET", QStringLiteral("/public/pumps/monitor"), &StationSimulator::pumpMonitor},
+        {"POST", QStringLiteral("/public/auth/pc/loginTag"), &StationSimulator::loginTag},
+        {"GET", QStringLiteral("/public/customer/documents"), &StationSimulator::documentTypes},
+        {"GET", QStringLiteral("/public/pos/paymentMethods"), &StationSimulator::paymentMethods},
+        {"POST", QStringLiteral("/public/customer/find"), &StationSimulator::findCustomer},
     };
     return table;
 }
 
-bool StationSimulator::start(quint16 port) {
+bool StationSimulator::start(quint16 port, quint16 stompPort) {
     if (!lastError_.isEmpty()) {
         qWarning("varko-station-sim: not starting, the seed did not load: %s",
                  qUtf8Printable(lastError_));
@@ -179,16 +247,20 @@ bool StationSimulator::start(quint16 port) {
         qWarning("varko-station-sim: already listening on port %u", unsigned(this->port()));
         return false;
     }
+    if (!broker_->start(stompPort))
+        return false; // the broker has said why
     auto* server = new RecordingTcpServer(this);
     if (!server->listen(QHostAddress::LocalHost, port)) {
         qWarning("varko-station-sim: cannot listen on 127.0.0.1:%u: %s", unsigned(port),
                  qUtf8Printable(server->errorString()));
         delete server;
+        broker_->stop();
         return false;
     }
     bind(server);
     tcpServer_ = server;
-    state_.setServedPort(server->serverPort());
+    stompPort_ = broker_->port();
+    state_.setServedPorts(server->serverPort(), stompPort_);
     return true;
 }
 
@@ -202,6 +274,112 @@ QString StationSimulator::address() const {
 
 QString StationSimulator::apiKey() const {
     return state_.apiKey();
+}
+
+StompBroker& StationSimulator::stompBroker() {
+    return *broker_;
+}
+
+quint16 StationSimulator::stompPort() const {
+    return stompPort_;
+}
+
+QString StationSimulator::stompUrl() const {
+    return QStringLiteral("ws://127.0.0.1:%1/ws").arg(stompPort_);
+}
+
+Json StationSimulator::pumps(const QString& operationCenterId) const {
+    return state_.pumps().pumps(operationCenterId);
+}
+
+bool StationSimulator::setPumps(const QString& operationCenterId, const Json& pumps,
+                                QString* problem) {
+    QString why;
+    if (!state_.pumps().replace(operationCenterId, pumps, &why)) {
+        if (problem)
+            *problem = why;
+        return false;
+    }
+    publishPumps(operationCenterId);
+    return true;
+}
+
+bool StationSimulator::updatePump(const QString& operationCenterId, const QString& fp,
+                                  const Json& changes, QString* problem) {
+    QString why;
+    if (!state_.pumps().update(operationCenterId, fp, changes, &why)) {
+        if (problem)
+            *problem = why;
+        return false;
+    }
+    publishPumps(operationCenterId);
+    return true;
+}
+
+void StationSimulator::setPumpCount(int count) {
+    count = std::clamp(count, 0, kMaxPumpCount);
+    const Json products = state_.products();
+    for (const QString& station : state_.pumps().stations()) {
+        QString problem;
+        const bool replaced = state_.pumps().replace(
+            station, PumpGenerator::generate(count, products, peopleOf(station)), &problem);
+        Q_ASSERT_X(replaced, "setPumpCount", qPrintable(problem));
+        if (replaced)
+            publishPumps(station);
+    }
+    demo_.reset();
+}
+
+void StationSimulator::setDemoMode(bool enabled, int intervalMs) {
+    if (enabled)
+        demoTimer_->start(std::max(intervalMs, 1));
+    else
+        demoTimer_->stop();
+}
+
+bool StationSimulator::isDemoMode() const {
+    return demoTimer_->isActive();
+}
+
+QString StationSimulator::demoStation() const {
+    if (!watchedStation_.isEmpty())
+        return watchedStation_;
+    const QStringList stations = state_.pumps().stations();
+    return stations.isEmpty() ? QString() : stations.first();
+}
+
+void StationSimulator::publishPumps(const QString& operationCenterId) {
+    // The list travels as JSON text inside the message's JSON object, as the station's server
+    // sends it.
+    const std::string list = state_.pumps()
+                                 .pumps(operationCenterId)
+                                 .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    Json message = Json::object();
+    message["content"] = list;
+    broker_->publish(kPumpsDestination, encode(message));
+    emit pumpsPublished(operationCenterId);
+}
+
+void StationSimulator::demoStep() {
+    const QString station = demoStation();
+    Json pumps = state_.pumps().pumps(station);
+    if (demo_.advance(pumps, peopleOf(station)).isEmpty())
+        return;
+    QString problem;
+    if (state_.pumps().replace(station, pumps, &problem))
+        publishPumps(station);
+    else
+        qWarning("varko-station-sim: demo step refused: %s", qUtf8Printable(problem));
+}
+
+Json StationSimulator::peopleOf(const QString& operationCenterId) const {
+    const QString company = state_.pumps().companyOf(operationCenterId);
+    Json people = Json::array();
+    for (const AttendantRoster::Attendant& attendant : state_.attendants().attendants()) {
+        if (attendant.companyId == company)
+            people.push_back(attendant.user);
+    }
+    return people;
 }
 
 void StationSimulator::scriptNextReply(const QByteArray& method, const QString& path,
@@ -345,5 +523,105 @@ ScriptedReply StationSimulator::printerList(const ReceivedRequest& /*request*/,
     reply["status"] = "SUCCESS";
     reply["msg"] = "Impresoras disponibles";
     reply["printers"] = state_.printers();
+    return ScriptedReply::json(encode(reply));
+}
+
+ScriptedReply StationSimulator::pumpMonitor(const ReceivedRequest& request,
+                                            const QStringList& /*params*/) {
+    if (!request.hasHeader("idCompany") || !request.hasHeader("idOperationCenter"))
+        return ScriptedReply::envelope(
+            QStringLiteral("ERROR"),
+            QStringLiteral("Debe indicar la empresa y la estación de servicio"), 400);
+    const QString company = header(request, "idCompany");
+    const QString station = header(request, "idOperationCenter");
+    if (!state_.pumps().hasStation(station) || state_.pumps().companyOf(station) != company)
+        return ScriptedReply::refusal(QStringLiteral("Estación de servicio no encontrada"));
+    if (station != watchedStation_) {
+        watchedStation_ = station;
+        demo_.reset();
+    }
+    Json reply = envelope("SUCCESS", QStringLiteral("Monitor de bombas"));
+    reply["monitor"] = state_.pumps().pumps(station);
+    return ScriptedReply::json(encode(reply));
+}
+
+ScriptedReply StationSimulator::loginTag(const ReceivedRequest& request,
+                                         const QStringList& /*params*/) {
+    const std::optional<Json> body = objectBody(request.body);
+    bool ok = body.has_value();
+    const std::string tag = ok ? stringMember(*body, "tag", &ok) : std::string();
+    const std::string company = ok ? stringMember(*body, "company", &ok) : std::string();
+    const std::string group = ok ? stringMember(*body, "bussinnesGroup", &ok) : std::string();
+    if (!ok)
+        return invalidRequest();
+
+    // Without a company or group the terminal sends empty texts: the tag alone decides then.
+    const AttendantRoster::Attendant* attendant =
+        state_.attendants().withTag(QString::fromStdString(tag));
+    const QString companyId = QString::fromStdString(company);
+    const QString groupId = QString::fromStdString(group);
+    if (!attendant || (!companyId.isEmpty() && companyId != attendant->companyId) ||
+        (!groupId.isEmpty() && groupId != state_.businessGroupOf(attendant->companyId)))
+        return ScriptedReply::refusal(QStringLiteral("TAG no registrado"));
+
+    Json reply = envelope("SUCCESS", QStringLiteral("Bienvenido"));
+    reply["APP-token"] = newAppToken().toStdString();
+    reply["user"] = attendant->user;
+    reply["company"] = state_.company(attendant->companyId);
+    reply["operationCenter"] = Json::array({state_.operationCenter(attendant->operationCenterId)});
+    reply["activityEconomic"] = state_.attendants().activitiesOf(attendant->companyId);
+    const Json working = state_.attendants().workingDay(*attendant);
+    if (!working.is_null())
+        reply["working"] = working;
+    reply["salePoint"] = state_.attendants().salePoint(attendant->salePointId);
+    reply["schedule"] = state_.attendants().currentSchedule(attendant->operationCenterId);
+    return ScriptedReply::json(encode(reply));
+}
+
+ScriptedReply StationSimulator::documentTypes(const ReceivedRequest& request,
+                                              const QStringList& /*params*/) {
+    if (!request.hasHeader("idCountry"))
+        return ScriptedReply::envelope(QStringLiteral("ERROR"),
+                                       QStringLiteral("Debe indicar el país"), 400);
+    Json reply = envelope("SUCCESS", QStringLiteral("Tipos de documento"));
+    reply["idenDocuments"] = state_.catalogues().documentTypes(header(request, "idCountry"));
+    return ScriptedReply::json(encode(reply));
+}
+
+ScriptedReply StationSimulator::paymentMethods(const ReceivedRequest& request,
+                                               const QStringList& /*params*/) {
+    if (!request.hasHeader("idCompany"))
+        return ScriptedReply::envelope(QStringLiteral("ERROR"),
+                                       QStringLiteral("Debe indicar la empresa"), 400);
+    const std::optional<Json> methods =
+        state_.catalogues().paymentMethods(header(request, "idCompany"), header(request, "type"));
+    if (!methods)
+        return ScriptedReply::envelope(QStringLiteral("ERROR"),
+                                       QStringLiteral("Tipo de transacción inválido"), 400);
+    Json reply = envelope("SUCCESS", QStringLiteral("Métodos de pago"));
+    reply["paymentMethods"] = *methods;
+    return ScriptedReply::json(encode(reply));
+}
+
+ScriptedReply StationSimulator::findCustomer(const ReceivedRequest& request,
+                                             const QStringList& /*params*/) {
+    const std::optional<Json> body = objectBody(request.body);
+    if (!body || !isOptionalInteger(*body, "idCompany") ||
+        !isOptionalInteger(*body, "idBussinesGroup") || !integerMember(*body, "idCountry"))
+        return invalidRequest();
+    const std::optional<qint64> type = integerMember(*body, "idTypeDocument");
+    bool ok = type.has_value();
+    const std::string number = ok ? stringMember(*body, "numDocument", &ok) : std::string();
+    if (!ok)
+        return invalidRequest();
+
+    // Not finding anyone is an answer, not a failure: the terminal then fills a new customer in.
+    const std::optional<Json> customer =
+        state_.catalogues().findCustomer(QString::number(*type), QString::fromStdString(number));
+    if (!customer)
+        return ScriptedReply::json(
+            encode(envelope("SUCCESS", QStringLiteral("Cliente no encontrado"))));
+    Json reply = envelope("SUCCESS", QStringLiteral("Cliente encontrado"));
+    reply["customer"] = *customer;
     return ScriptedReply::json(encode(reply));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forecourt_demo.h"
 #include "received_request.h"
 #include "scripted_reply.h"
 #include "sim_state.h"
@@ -7,27 +8,71 @@
 #include <QAbstractHttpServer>
 #include <QList>
 #include <QStringList>
+#include <nlohmann/json_fwd.hpp>
 
 class QTcpSocket;
+class QTimer;
 class RecordingTcpServer;
+class StompBroker;
 
 // A stand-in for the station server: serves the terminal's endpoints under "/api-gas" from an
 // in-memory state seeded from a JSON file, records every request, and lets tests queue odd
 // replies (refusals, garbage, delays, dropped connections) for the next call of an endpoint.
 // Responses are written byte for byte here rather than through the HTTP layer's responder, so
 // a scripted reply reaches the client exactly as queued.
+//
+// The pumps' live feed is a STOMP broker on a port of its own: every change of a station's
+// pumps publishes that station's whole list on "/data/pumps". The feed carries no station, and
+// pump numbers repeat from station to station, so a terminal sees every station's messages;
+// the demo mode therefore animates only the station a terminal last loaded.
 class StationSimulator : public QAbstractHttpServer {
     Q_OBJECT
 public:
+    static constexpr int kDefaultDemoIntervalMs = 2'000;
+    static constexpr int kMaxPumpCount = 999;
+
     // An empty seedPath loads the demo seed that ships with the simulator.
     explicit StationSimulator(const QString& seedPath = QString(), QObject* parent = nullptr);
+    ~StationSimulator() override;
 
-    // Listens on 127.0.0.1 only (port 0 picks a free one). False, with a warning, when the seed
-    // did not load or the port cannot be bound.
-    bool start(quint16 port = 0);
+    // Listens on 127.0.0.1 only: the endpoints on port, the live feed on stompPort (0 picks a
+    // free one for either). False, with a warning, when the seed did not load or a port cannot
+    // be bound.
+    bool start(quint16 port = 0, quint16 stompPort = 0);
     quint16 port() const;
     QString address() const; // "http://127.0.0.1:<port>"
     QString apiKey() const;
+
+    // The live feed, for its test hooks (stop, start again, silence).
+    StompBroker& stompBroker();
+    // The feed's port as chosen by start(); it stays the same while a test stops the broker.
+    quint16 stompPort() const;
+    QString stompUrl() const; // "ws://127.0.0.1:<stompPort>/ws", as the companies announce it
+
+    // The station's pumps as the monitor serves them (a JSON array; empty for an unknown
+    // station). Stations are named by their "id_operation_center" text.
+    nlohmann::ordered_json pumps(const QString& operationCenterId) const;
+    // Replaces the station's pumps (objects with the pump reader's keys; a pump without record
+    // id, station or company gets the station's) and publishes them. False, changing and
+    // publishing nothing, when the station is unknown or a pump is not valid; problem says why.
+    bool setPumps(const QString& operationCenterId, const nlohmann::ordered_json& pumps,
+                  QString* problem = nullptr);
+    // Sets some keys of one pump and publishes the station's pumps; false as above, or when
+    // the station has no pump numbered fp.
+    bool updatePump(const QString& operationCenterId, const QString& fp,
+                    const nlohmann::ordered_json& changes, QString* problem = nullptr);
+    // Gives every station count generated pumps "1".."count" in a rotation of states that
+    // shows every status picture (see PumpGenerator), and publishes them. count is clamped to
+    // 0..kMaxPumpCount.
+    void setPumpCount(int count);
+
+    // Demo mode: every intervalMs the station a terminal watches lives on one step (see
+    // ForecourtDemo) and every change is published. Off until switched on.
+    void setDemoMode(bool enabled, int intervalMs = kDefaultDemoIntervalMs);
+    bool isDemoMode() const;
+    // The station the demo animates: the one of the latest pump monitor request, else the
+    // first station of the seed.
+    QString demoStation() const;
 
     // Queues a reply for the next request with this method and path (relative to "/api-gas",
     // e.g. "/public/auth/login", without query). One reply per request, first queued first used.
@@ -40,6 +85,8 @@ public:
 
 signals:
     void requestReceived();
+    // A station's pumps were published on the feed (also when no client listens).
+    void pumpsPublished(const QString& operationCenterId);
 
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
@@ -72,10 +119,26 @@ private:
     ScriptedReply serverCheck(const ReceivedRequest& request, const QStringList& params);
     ScriptedReply login(const ReceivedRequest& request, const QStringList& params);
     ScriptedReply printerList(const ReceivedRequest& request, const QStringList& params);
+    ScriptedReply pumpMonitor(const ReceivedRequest& request, const QStringList& params);
+    ScriptedReply loginTag(const ReceivedRequest& request, const QStringList& params);
+    ScriptedReply documentTypes(const ReceivedRequest& request, const QStringList& params);
+    ScriptedReply paymentMethods(const ReceivedRequest& request, const QStringList& params);
+    ScriptedReply findCustomer(const ReceivedRequest& request, const QStringList& params);
+
+    void publishPumps(const QString& operationCenterId);
+    void demoStep();
+    // The User records of the attendants of the station's company, who take pumps in the
+    // generated forecourts and in the demo.
+    nlohmann::ordered_json peopleOf(const QString& operationCenterId) const;
 
     SimState state_;
     QString lastError_;
     RecordingTcpServer* tcpServer_ = nullptr;
     QList<ReceivedRequest> requests_;
     QList<QueuedReply> queued_;
+    StompBroker* broker_ = nullptr;
+    quint16 stompPort_ = 0;
+    QTimer* demoTimer_ = nullptr;
+    ForecourtDemo demo_;
+    QString watchedStation_; // of the latest pump monitor request
 };

@@ -404,7 +404,7 @@ void StationSimTest::loginRecordsHaveTheTerminalsKeysInOrder() {
         QVERIFY2(value.is_string(), key.c_str());
 
     // Both forecourt modes are available, every company allows every way of paying, and the
-    // pump feed address points at this very simulator.
+    // pump feed address points at this simulator's live feed.
     QStringList forecourtModes;
     for (const Json& company : object["companies"]) {
         forecourtModes << QString::fromStdString(company["manage_forecourt"].get<std::string>());
@@ -412,7 +412,7 @@ void StationSimTest::loginRecordsHaveTheTerminalsKeysInOrder() {
         QCOMPARE(company["allow_credit"], Json("1"));
         QCOMPARE(company["allow_prepaid"], Json("1"));
         QCOMPARE(QString::fromStdString(company["url_socket_pumps_listener"].get<std::string>()),
-                 QStringLiteral("ws://127.0.0.1:%1/ws").arg(sim_->port()));
+                 QStringLiteral("ws://127.0.0.1:%1/ws").arg(sim_->stompPort()));
     }
     QCOMPARE(forecourtModes, (QStringList{"1", "2"}));
 }

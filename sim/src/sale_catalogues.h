@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <vector>
+
+// What the issuing screens look up: identification document types per country, payment
+// methods per company and transaction type, and customers by identification. Read from the
+// seed's "documentTypes", "paymentMethods" and "customers", all optional.
+class SaleCatalogues {
+public:
+    using Json = nlohmann::ordered_json;
+
+    // Throws seed::Problem. companyIds are the seed's companies.
+    void load(const Json& seed, const QStringList& companyIds);
+
+    // The country's document types (a JSON array; empty for a country without any).
+    Json documentTypes(const QString& countryId) const;
+    // The company's payment methods for a transaction type "C", "CC" or "PP", or all of them
+    // for "ALL" (a JSON array). nullopt for any other type.
+    std::optional<Json> paymentMethods(const QString& companyId, const QString& type) const;
+    // The customer with this identification type and number, or nullopt.
+    std::optional<Json> findCustomer(const QString& typeId, const QString& number) const;
+
+    static bool isTransactionType(const QString& type);
+
+private:
+    struct Method {
+        QString companyId;
+        QStringList types;
+        Json record;
+    };
+
+    void readMethod(const Json& source, const QString& where, const QStringList& companyIds);
+    static Json readCustomer(const Json& source, const QString& where);
+
+    QHash<QString, std::vector<Json>> documentTypes_; // country -> types
+    std::vector<Method> methods_;
+    std::vector<Json> customers_;
+};
