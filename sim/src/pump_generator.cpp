@@ -16,7 +16,7 @@ struct Preset {
     double litres;
 };
 
-// In the order of the rules that choose a pump's picture, the everyday states first.
+// One state for each rule that chooses a pump's picture, the everyday ones first.
 constexpr Preset kPresets[] = {
     {"I", "i", "1", nullptr, 0},     // idle
     {"A", "p", "1", "2", 18.4},      // pumping

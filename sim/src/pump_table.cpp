@@ -4,6 +4,8 @@
 
 #include <QSet>
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 using Json = nlohmann::ordered_json;
 
@@ -22,7 +24,12 @@ bool isKnownKey(const std::string& key) {
 bool hasReaderType(const std::string& key, const Json& value) {
     if (value.is_null())
         return true;
-    return isIntegerKey(key) ? value.is_number_integer() : value.is_string();
+    if (!isIntegerKey(key))
+        return value.is_string();
+    // The reader takes signed 64-bit integers only.
+    return value.is_number_integer() &&
+           (!value.is_number_unsigned() ||
+            value.get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<qint64>::max()));
 }
 
 std::optional<qint64> number(const QString& id) {

@@ -734,6 +734,33 @@ void StationSimTest::seedProblemsAreReported_data() {
         << broken(R"("users":[)", R"("printers":[{"printerName":1}],"users":[)") << "printerName";
     QTest::newRow("printers not a list")
         << broken(R"("users":[)", R"("printers":{"printerName":"P1"},"users":[)") << "printers";
+
+    const QByteArray attendant =
+        R"({"tag":"7","company":"3","operationCenter":"30","salePoint":"5","user":{}})";
+    const QByteArray salePoints = R"("salePoints":[{"id_sale_point":"5"}],)";
+    QTest::newRow("pumps and an attendant")
+        << broken(R"("users":[)", R"("pumps":{"30":[{"fp":"1","tstat":"I"}]},)" + salePoints +
+                                      R"("attendants":[)" + attendant + R"(],"users":[)")
+        << QString();
+    QTest::newRow("pumps of a missing station")
+        << broken(R"("users":[)", R"("pumps":{"31":[{"fp":"1"}]},"users":[)") << "pumps.31";
+    QTest::newRow("pump status as a number")
+        << broken(R"("users":[)", R"("pumps":{"30":[{"fp":"1","status":1}]},"users":[)")
+        << "status";
+    QTest::newRow("attendant at another company's station")
+        << broken(R"("users":[)", salePoints + R"("attendants":[)" +
+                                      QByteArray(attendant).replace(R"("3")", R"("9")") +
+                                      R"(],"users":[)")
+        << "empresa 9";
+    QTest::newRow("repeated tag") << broken(R"("users":[)", salePoints + R"("attendants":[)" +
+                                                                attendant + "," + attendant +
+                                                                R"(],"users":[)")
+                                  << "TAG repetido";
+    QTest::newRow("payment method for an unknown transaction type")
+        << broken(R"("users":[)",
+                  R"("paymentMethods":[{"id_company":"3","types":["X"],"name":"Efectivo"}],)"
+                  R"("users":[)")
+        << "paymentMethods[0]";
 }
 
 void StationSimTest::seedProblemsAreReported() {
