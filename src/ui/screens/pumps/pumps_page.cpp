@@ -16,6 +16,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -25,6 +26,10 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <qcoro/qcorotimer.h>
+
+// Off unless asked for (QT_LOGGING_RULES="varko.startup.info=true"): start-up measurements
+// wait for this line.
+Q_LOGGING_CATEGORY(lcStartup, "varko.startup", QtWarningMsg)
 
 namespace {
 
@@ -94,6 +99,7 @@ PumpsPage::PumpsPage(HttpClient client, QString socketUrl, Callbacks callbacks, 
     grid_ = new PumpGrid;
     scroll_->setWidget(grid_);
     scroll_->viewport()->installEventFilter(this);
+    grid_->installEventFilter(this);
     connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this,
             [this](int, int maximum) { setScrollable(maximum > 0); });
     connect(grid_, &PumpGrid::pumpTapped, this, [this](qsizetype index) { onPumpTapped(index); });
@@ -233,6 +239,11 @@ void PumpsPage::resizeEvent(QResizeEvent* event) {
 bool PumpsPage::eventFilter(QObject* watched, QEvent* event) {
     if (scroll_ && watched == scroll_->viewport() && event->type() == QEvent::Resize)
         placeGrid();
+    if (watched == grid_ && event->type() == QEvent::Paint && !firstPaintLogged_ &&
+        grid_->cellCount() > 0) {
+        firstPaintLogged_ = true;
+        qCInfo(lcStartup, "pump monitor painted: %lld cells", qlonglong(grid_->cellCount()));
+    }
     if (watched == lostConnection_ && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         bloc_->retry();

@@ -107,6 +107,7 @@ private:
     int refreshes_ = 0;
     QList<Pump> displayed_;
     bool scrollable_ = false;
+    bool firstPaintLogged_ = false;
 
     QStackedLayout* stack_ = nullptr;
     QWidget* loading_ = nullptr;

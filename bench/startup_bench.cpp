@@ -1,0 +1,166 @@
+// From process start to the first painted pump monitor, and the terminal's resident memory with
+// the pumps on screen. Starts the station simulator in this process with the given number of
+// pumps, stores a completed sign-in in a private settings file, then launches the real
+// terminal several times and waits for its start-up line.
+//
+//   startup_bench [--pumps N] [--runs N] [--settle-ms N]
+//
+// The terminal runs on the platform given by QT_QPA_PLATFORM (offscreen when unset).
+#include "model/response/login_response.h"
+#include "resources/api_provider.h"
+#include "resources/memory_secret_store.h"
+#include "resources/preferences_manager.h"
+#include "station_simulator.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <qcoro/qcorotask.h>
+
+namespace {
+
+constexpr int kStartTimeoutMs = 30'000;
+
+// The terminal's settings file under a private configuration folder.
+QString settingsFileIn(const QString& configHome) {
+    return QDir(configHome).filePath(QStringLiteral("Varko/varko.conf"));
+}
+
+// Signs in at the simulator as the demo user and stores what the sign-in screens store.
+bool storeSignIn(const StationSimulator& sim, const QString& stationId) {
+    PreferencesManager::setBaseUrl(sim.address());
+    ApiProvider provider{HttpClient(sim.apiKey())};
+    const LoginResponse reply =
+        QCoro::waitFor(provider.doLoginApiCall(QStringLiteral("demo"), QStringLiteral("demo1234")));
+    if (!reply.base.isSuccess() || !reply.user || !reply.companies || reply.companies->isEmpty())
+        return false;
+    PreferencesManager::setUser(reply.user);
+    if (reply.businessGroup && !reply.businessGroup->isEmpty())
+        PreferencesManager::setBusinessGroup(reply.businessGroup->first());
+    const Company company = reply.companies->first();
+    PreferencesManager::setCompany(company);
+    PreferencesManager::setSocketUrl(company.urlSocketPumpsListener.value_or(QString()));
+    for (const OperationCenter& station :
+         reply.operationCenter.value_or(QList<OperationCenter>{})) {
+        if (station.idOperationCenter == stationId) {
+            PreferencesManager::setOperationCenter(station);
+            return true;
+        }
+    }
+    return false;
+}
+
+struct Run {
+    qint64 firstPaintMs = -1;
+    qint64 rssKb = -1;
+};
+
+qint64 residentKb(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+Run runOnce(const QString& program, const QProcessEnvironment& environment, int settleMs) {
+    Run run;
+    QProcess terminal;
+    terminal.setProcessEnvironment(environment);
+    terminal.setProcessChannelMode(QProcess::SeparateChannels);
+    QByteArray errors;
+    QElapsedTimer clock;
+    QObject::connect(&terminal, &QProcess::readyReadStandardError, [&] {
+        errors += terminal.readAllStandardError();
+        if (run.firstPaintMs < 0 && errors.contains("pump monitor painted"))
+            run.firstPaintMs = clock.elapsed();
+    });
+    clock.start();
+    terminal.start(program, {});
+    while (run.firstPaintMs < 0 && clock.elapsed() < kStartTimeoutMs &&
+           terminal.state() != QProcess::NotRunning)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    if (run.firstPaintMs >= 0) {
+        // Let the live feed run a while, so the figure is the steady state, not the first frame.
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < settleMs)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        run.rssKb = residentKb(terminal.processId());
+    } else {
+        std::fprintf(stderr, "the terminal did not paint the monitor:\n%s\n", errors.constData());
+    }
+    terminal.kill();
+    terminal.waitForFinished();
+    return run;
+}
+
+qint64 median(QList<qint64> values) {
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? -1 : values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    const QCommandLineOption pumpsOption(QStringLiteral("pumps"), QStringLiteral("Pumps"),
+                                         QStringLiteral("N"), QStringLiteral("64"));
+    const QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("Runs"),
+                                        QStringLiteral("N"), QStringLiteral("5"));
+    const QCommandLineOption settleOption(QStringLiteral("settle-ms"),
+                                          QStringLiteral("Wait before reading the memory"),
+                                          QStringLiteral("N"), QStringLiteral("3000"));
+    parser.addOptions({pumpsOption, runsOption, settleOption});
+    parser.process(app);
+
+    QTemporaryDir configHome;
+    PreferencesManager::configure(std::make_shared<MemorySecretStore>(),
+                                  settingsFileIn(configHome.path()));
+    StationSimulator sim;
+    sim.setPumpCount(parser.value(pumpsOption).toInt());
+    sim.setDemoMode(true);
+    if (!sim.start() || !storeSignIn(sim, sim.demoStation())) {
+        std::fprintf(stderr, "the simulator did not start or the sign-in failed\n");
+        return 1;
+    }
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome.path());
+    environment.insert(QStringLiteral("VARKO_API_KEY"), sim.apiKey());
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"),
+                       QStringLiteral("varko.startup.info=true"));
+    if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM")))
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+
+    QList<qint64> paints;
+    QList<qint64> memory;
+    const int runs = std::max(1, parser.value(runsOption).toInt());
+    for (int i = 0; i < runs; ++i) {
+        const Run run = runOnce(QStringLiteral(VARKO_TERMINAL_PATH), environment,
+                                parser.value(settleOption).toInt());
+        if (run.firstPaintMs < 0)
+            return 1;
+        std::printf("run %d: first painted monitor after %lld ms, resident %lld KiB\n", i + 1,
+                    qlonglong(run.firstPaintMs), qlonglong(run.rssKb));
+        paints << run.firstPaintMs;
+        memory << run.rssKb;
+    }
+    std::printf("%s pumps, %d runs: start to first painted monitor median %lld ms (max %lld); "
+                "resident memory median %.1f MiB (max %.1f)\n",
+                qPrintable(parser.value(pumpsOption)), runs, qlonglong(median(paints)),
+                qlonglong(*std::max_element(paints.begin(), paints.end())),
+                double(median(memory)) / 1024.0,
+                double(*std::max_element(memory.begin(), memory.end())) / 1024.0);
+    return 0;
+}
