@@ -9,11 +9,13 @@
 #include "resources/local_manager.h"
 #include "resources/memory_secret_store.h"
 #include "resources/navigator.h"
+#include "resources/password_text_field.h"
 #include "resources/preferences_manager.h"
 #include "resources/progress_overlay.h"
 #include "resources/slide_switch.h"
 #include "resources/toast.h"
 #include "screens/auth/auth_screen.h"
+#include "screens/main/login_tag_dialog.h"
 #include "screens/main/main_screen.h"
 #include "screens/main/settings_dialog.h"
 #include "screens/pumps/pumps_page.h"
@@ -22,6 +24,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -191,6 +195,9 @@ private slots:
 
     void menuEntryFlow_data();
     void menuEntryFlow();
+
+    void menuEntryWithTheTagDialog_data();
+    void menuEntryWithTheTagDialog();
 
     void settingsEntryOpensTheDialogWithTheStoredPrinters();
 
@@ -390,7 +397,8 @@ void MainScreenTest::secondPageSlidesInFromTheRight() {
     QVERIFY(QTest::qWaitForWindowExposed(&screen));
     QPointer<QWidget> monitor = screen.shownPageWidget();
     QCOMPARE(screen.shownPage(), Kind::Pumps);
-    QCOMPARE(qobject_cast<PumpsPage*>(monitor.data())->socketUrl(), QStringLiteral("ws://127.0.0.1:1/ws"));
+    QCOMPARE(qobject_cast<PumpsPage*>(monitor.data())->socketUrl(),
+             QStringLiteral("ws://127.0.0.1:1/ws"));
 
     screen.onUpdateUser(attendant());
     awaitTask(screen.onChangePage({1, pumpNumbered(3)}));
@@ -415,7 +423,8 @@ void MainScreenTest::secondPageSlidesInFromTheRight() {
     QVERIFY(monitor->x() < 0);
     QTRY_VERIFY_WITH_TIMEOUT(!calculator, kTimeoutMs);
     QCOMPARE(monitor->x(), 0);
-    QCOMPARE(qobject_cast<PumpsPage*>(monitor.data())->socketUrl(), QStringLiteral("ws://10.0.0.2:8080/ws"));
+    QCOMPARE(qobject_cast<PumpsPage*>(monitor.data())->socketUrl(),
+             QStringLiteral("ws://10.0.0.2:8080/ws"));
 }
 
 void MainScreenTest::menuPagesReplaceTheContentAtOnce() {
@@ -736,4 +745,74 @@ void MainScreenTest::settingsEntryOpensTheDialogWithTheStoredPrinters() {
 }
 
 QTEST_MAIN(MainScreenTest)
+
+// The real tag dialog against the simulator's demo attendants: 1001 has an open working day
+// in the current shift, 1002 none, 1003 one of another shift.
+void MainScreenTest::menuEntryWithTheTagDialog_data() {
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<int>("menuPage"); // 0: the menu page stays closed
+    QTest::addColumn<QString>("alert");
+
+    const QString notOpen =
+        QStringLiteral("Su turno no se encuentra abierto.\nPor favor abra su turno para continuar");
+    QTest::newRow("deposits, shift open") << "menuDeposits"
+                                          << "1001" << 3 << "";
+    QTest::newRow("deposits, no shift") << "menuDeposits"
+                                        << "1002" << 0 << notOpen;
+    QTest::newRow("documents, other shift") << "menuDocuments"
+                                            << " 1003 " << 0 << "mismatch";
+    QTest::newRow("open shift needs none") << "menuOpenShift"
+                                           << "1002" << 1 << "";
+    QTest::newRow("close shift of another shift") << "menuCloseShift"
+                                                  << "1003" << 2 << "";
+}
+
+void MainScreenTest::menuEntryWithTheTagDialog() {
+    QFETCH(QString, entry);
+    QFETCH(QString, tag);
+    QFETCH(int, menuPage);
+    QFETCH(QString, alert);
+
+    SimFixture sim;
+    MainScreen screen(sim.client(), sim.sim().stompUrl(), stationNamed(kStation));
+    screen.resize(1366, 768);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+
+    QTest::mouseClick(child<QAbstractButton>(screen, qPrintable(entry)), Qt::LeftButton);
+    LoginTagDialog* dialog = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((dialog = screen.window()->findChild<LoginTagDialog*>()) != nullptr,
+                             kTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->tagField() && dialog->tagField()->lineEdit()->hasFocus(),
+                             kTimeoutMs);
+    // The reader types the tag and ends it with Enter.
+    QTest::keyClicks(dialog->tagField()->lineEdit(), tag);
+    QTest::keyClick(dialog->tagField()->lineEdit(), Qt::Key_Return);
+
+    if (menuPage != 0) {
+        QTRY_COMPARE_WITH_TIMEOUT(screen.menuPage(), menuPage, kTimeoutMs);
+        QVERIFY(screen.currentUser().has_value());
+        QVERIFY(!awaitTask(PreferencesManager::getAppToken()).value.value_or(QString()).isEmpty());
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->step() != LoginTagDialog::Step::tagForm, kTimeoutMs);
+    auto* message = dialog->findChild<QLabel*>(QStringLiteral("alertMessage"));
+    QVERIFY(message);
+    if (alert == QStringLiteral("mismatch")) {
+        QVERIFY2(message->text().startsWith(
+                     QStringLiteral("Lo sentimos el turno actual de la estación es [")),
+                 qPrintable(message->text()));
+        QVERIFY(message->text().contains(QRegularExpression(
+            QStringLiteral("abierto el día \\[\\d{2}/\\d{2}/\\d{4} \\d{1,2}:\\d{2} (AM|PM)\\]"))));
+    } else {
+        QCOMPARE(message->text(), alert);
+    }
+    // The alert's only way out closes the dialog without opening the menu page.
+    QTest::mouseClick(child<QAbstractButton>(*dialog, "closeButton"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!screen.window()->findChild<LoginTagDialog*>(), kTimeoutMs);
+    QTest::qWait(500);
+    QCOMPARE(screen.menuPage(), 0);
+}
+
 #include "main_screen_test.moc"

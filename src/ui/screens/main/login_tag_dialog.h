@@ -4,13 +4,14 @@
 #include "resources/dialog_shell.h"
 #include "resources/form.h"
 #include "resources/http_client.h"
+#include "resources/password_text_field.h"
 
 #include <QPointer>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
 class LoginTagBloc;
-class PasswordTextField;
+
 class QTimer;
 
 // The attendant's NFC tag sign-in. The reader types the tag into the masked field and ends it

@@ -11,6 +11,7 @@
 #include "resources/theme.h"
 #include "resources/toast.h"
 #include "screens/auth/auth_screen.h"
+#include "screens/main/login_tag_dialog.h"
 #include "screens/main/settings_dialog.h"
 #include "screens/pumps/pumps_page.h"
 
@@ -505,10 +506,8 @@ void MainScreen::onUpdateSocketUrl(QString address) {
 
 // ---- frame actions ----
 
-QCoro::Task<std::optional<LoginTagResponse>> MainScreen::requestTagLogin(bool) {
-    // The attendant tag dialog comes with the pump monitor's tag login; until then a menu entry
-    // behaves as if the dialog had been closed without a result.
-    co_return std::nullopt;
+QCoro::Task<std::optional<LoginTagResponse>> MainScreen::requestTagLogin(bool shiftCheck) {
+    co_return co_await LoginTagDialog::openAndAwait(this, d->client, shiftCheck);
 }
 
 QCoro::Task<void> MainScreen::openMenuEntry(int menuPage) {
