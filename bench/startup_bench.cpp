@@ -40,7 +40,9 @@ bool storeSignIn(const StationSimulator& sim, const QString& stationId) {
         QCoro::waitFor(provider.doLoginApiCall(QStringLiteral("demo"), QStringLiteral("demo1234")));
     if (!reply.base.isSuccess() || !reply.user || !reply.companies || reply.companies->isEmpty())
         return false;
-    PreferencesManager::setUser(reply.user);
+    User user = *reply.user;
+    user.isLogged = true; // the last step of the sign-in wizard
+    PreferencesManager::setUser(user);
     if (reply.businessGroup && !reply.businessGroup->isEmpty())
         PreferencesManager::setBusinessGroup(reply.businessGroup->first());
     const Company company = reply.companies->first();
@@ -59,6 +61,7 @@ bool storeSignIn(const StationSimulator& sim, const QString& stationId) {
 struct Run {
     qint64 firstPaintMs = -1;
     qint64 rssKb = -1;
+    QByteArray paintedLine; // what the terminal said it painted
 };
 
 qint64 residentKb(qint64 pid) {
@@ -81,8 +84,11 @@ Run runOnce(const QString& program, const QProcessEnvironment& environment, int 
     QElapsedTimer clock;
     QObject::connect(&terminal, &QProcess::readyReadStandardError, [&] {
         errors += terminal.readAllStandardError();
-        if (run.firstPaintMs < 0 && errors.contains("pump monitor painted"))
+        const qsizetype at = errors.indexOf("pump monitor painted");
+        if (run.firstPaintMs < 0 && at >= 0) {
             run.firstPaintMs = clock.elapsed();
+            run.paintedLine = errors.mid(at).split('\n').first();
+        }
     });
     clock.start();
     terminal.start(program, {});
@@ -151,8 +157,8 @@ int main(int argc, char* argv[]) {
                                 parser.value(settleOption).toInt());
         if (run.firstPaintMs < 0)
             return 1;
-        std::printf("run %d: first painted monitor after %lld ms, resident %lld KiB\n", i + 1,
-                    qlonglong(run.firstPaintMs), qlonglong(run.rssKb));
+        std::printf("run %d: first painted monitor after %lld ms, resident %lld KiB (%s)\n", i + 1,
+                    qlonglong(run.firstPaintMs), qlonglong(run.rssKb), run.paintedLine.constData());
         paints << run.firstPaintMs;
         memory << run.rssKb;
     }
