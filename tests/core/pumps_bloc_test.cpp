@@ -180,6 +180,28 @@ private slots:
         QCOMPARE(bloc_->currentPumps()[3].tstat, std::optional<QString>("X"));
     }
 
+    void repeatedNumberIsNoPlaceholder() {
+        // The second "2" must not be taken for the placeholder that fills the padding cells.
+        load(monitorReply(3));
+        events_.clear();
+        bloc_->onFrame(liveFrame(Json::array({pumpJson("2", "1"), pumpJson("2", "2")})));
+        QCOMPARE(events_.size(), 1);
+        QCOMPARE(numbers(bloc_->currentPumps()), (QStringList{"1", "2", "3", "-", "-"}));
+        QCOMPARE(bloc_->currentPumps()[1].amount, std::optional<QString>("1"));
+    }
+
+    void onePumpFillsEveryCellWithItsNumber() {
+        // A grid that lists a number twice takes the same live pump in both cells.
+        load(QByteArray::fromStdString(
+            Json{{"status", "SUCCESS"}, {"monitor", Json::array({pumpJson("4"), pumpJson("4")})}}
+                .dump()));
+        events_.clear();
+        bloc_->onFrame(liveFrame(Json::array({pumpJson("4", "40")})));
+        QCOMPARE(events_.size(), 2);
+        QCOMPARE(bloc_->currentPumps()[0].amount, std::optional<QString>("40"));
+        QCOMPARE(bloc_->currentPumps()[1].amount, std::optional<QString>("40"));
+    }
+
     void emptyListIgnoresLiveFrames() {
         load(monitorReply(0));
         QCOMPARE(events_.size(), 1);

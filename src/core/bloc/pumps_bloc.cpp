@@ -48,10 +48,10 @@ void PumpsBloc::retry() {
 
 void PumpsBloc::onFrame(const QByteArray& body) {
     if (auto live = decoder_.decode(body))
-        updatePumps(*live);
+        updatePumps(std::move(*live));
 }
 
-void PumpsBloc::updatePumps(const QList<Pump>& live) {
+void PumpsBloc::updatePumps(QList<Pump> live) {
     if (current_.isEmpty() || live.isEmpty())
         return;
     // First live pump per number; placeholders (no number) match only placeholders.
@@ -59,11 +59,17 @@ void PumpsBloc::updatePumps(const QList<Pump>& live) {
     firstByNumber.reserve(live.size());
     qsizetype firstPlaceholder = -1;
     for (qsizetype i = 0; i < live.size(); ++i) {
-        if (live[i].fp && !firstByNumber.contains(*live[i].fp))
-            firstByNumber.insert(*live[i].fp, i);
-        else if (firstPlaceholder < 0)
+        if (live[i].fp) {
+            if (!firstByNumber.contains(*live[i].fp))
+                firstByNumber.insert(*live[i].fp, i);
+        } else if (firstPlaceholder < 0) {
             firstPlaceholder = i;
+        }
     }
+    // Which live pump replaces each current one, and how often each live pump is taken: one
+    // taken once is moved into place, one taken more often (repeated numbers) is copied.
+    QList<qsizetype> matches(current_.size(), -1);
+    QList<int> uses(live.size(), 0);
     qsizetype replaced = 0;
     for (qsizetype i = 0; i < current_.size(); ++i) {
         const std::optional<QString>& number = current_[i].fp;
@@ -74,8 +80,18 @@ void PumpsBloc::updatePumps(const QList<Pump>& live) {
         }
         if (match < 0)
             continue;
-        current_[i] = live[match];
+        matches[i] = match;
+        ++uses[match];
         ++replaced;
+    }
+    for (qsizetype i = 0; i < current_.size(); ++i) {
+        const qsizetype match = matches[i];
+        if (match < 0)
+            continue;
+        if (--uses[match] == 0)
+            current_[i] = std::move(live[match]);
+        else
+            current_[i] = live[match];
     }
     // One emission per replaced pump, all carrying the same list. Emitting after the whole
     // merge keeps it linear: a listener holding the previous list would otherwise force a full

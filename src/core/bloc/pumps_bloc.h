@@ -30,7 +30,7 @@ public:
     // Replaces, in place, each current pump by the first live pump with the same number and
     // publishes the list once per replaced pump. Unknown pumps are dropped; nothing happens
     // while no list is loaded.
-    void updatePumps(const QList<Pump>& live);
+    void updatePumps(QList<Pump> live);
     void dispose();
 
     // The length of a grid holding n pumps: the next multiple of five.

@@ -1,51 +1,94 @@
 #include "resources/pump_frame_decoder.h"
 
+#include <functional>
 #include <limits>
 #include <simdjson.h>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
-namespace od = simdjson::ondemand;
+namespace {
+
+// Frames repeat almost every value of the previous frame (numbers, states, names, dates), so
+// the texts are shared rather than built anew: a hit costs a hash and a reference count instead
+// of an allocation and a UTF-8 conversion. Bounded, and simply emptied when full.
+class TextPool {
+public:
+    QString get(std::string_view bytes) {
+        if (bytes.size() > kMaxPooledBytes)
+            return decode(bytes);
+        if (const auto found = texts_.find(bytes); found != texts_.end())
+            return found->second;
+        if (texts_.size() >= kMaxEntries)
+            texts_.clear();
+        return texts_.emplace(std::string(bytes), decode(bytes)).first->second;
+    }
+
+private:
+    static constexpr std::size_t kMaxPooledBytes = 64;
+    static constexpr std::size_t kMaxEntries = 4096;
+
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+
+    static QString decode(std::string_view bytes) {
+        return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    }
+
+    std::unordered_map<std::string, QString, Hash, std::equal_to<>> texts_;
+};
+
+} // namespace
 
 struct PumpFrameDecoder::Parsers {
     // The outer text must stay alive while the inner one is read, so each level has its parser.
-    od::parser outer;
-    od::parser inner;
+    // The document parser (not the streaming one) is used because it picks the fastest kernels
+    // of the machine at run time; the streaming one is fixed at compile time, which for a
+    // portable build means the slowest.
+    simdjson::dom::parser outer;
+    simdjson::dom::parser inner;
+    TextPool texts;
 };
 
 namespace {
 
+using simdjson::dom::element;
+using simdjson::dom::element_type;
+
 struct Malformed {};
 
-std::optional<QString> text(od::value value) {
+std::optional<QString> text(element value, TextPool& pool) {
     if (value.is_null())
         return std::nullopt;
     std::string_view view;
     if (value.get_string().get(view))
         throw Malformed{};
-    return QString::fromUtf8(view.data(), static_cast<qsizetype>(view.size()));
+    return pool.get(view);
 }
 
-std::optional<qint64> integer(od::value value) {
-    if (value.is_null())
+std::optional<qint64> integer(element value) {
+    switch (value.type()) {
+    case element_type::NULL_VALUE:
         return std::nullopt;
-    od::number_type type;
-    if (value.get_number_type().get(type))
+    case element_type::INT64:
+        return value.get_int64().value_unsafe();
+    case element_type::UINT64: {
+        // Unsigned values that still fit are accepted, as by the document reader.
+        const uint64_t big = value.get_uint64().value_unsafe();
+        if (big <= static_cast<uint64_t>(std::numeric_limits<qint64>::max()))
+            return static_cast<qint64>(big);
         throw Malformed{};
-    if (type == od::number_type::signed_integer) {
-        int64_t number = 0;
-        if (value.get_int64().get(number))
-            throw Malformed{};
-        return number;
     }
-    // Unsigned values that still fit are accepted, as by the document reader.
-    uint64_t big = 0;
-    if (type == od::number_type::unsigned_integer && !value.get_uint64().get(big) &&
-        big <= static_cast<uint64_t>(std::numeric_limits<qint64>::max()))
-        return static_cast<qint64>(big);
-    throw Malformed{};
+    default:
+        throw Malformed{};
+    }
 }
 
-void readField(Pump& pump, std::string_view key, od::value value) {
+void readField(Pump& pump, std::string_view key, element value, TextPool& pool) {
     using TextMember = std::optional<QString> Pump::*;
     struct TextKey {
         std::string_view key;
@@ -76,7 +119,7 @@ void readField(Pump& pump, std::string_view key, od::value value) {
     };
     for (const TextKey& entry : kTextKeys) {
         if (entry.key == key) {
-            pump.*entry.member = text(value);
+            pump.*entry.member = text(value, pool);
             return;
         }
     }
@@ -89,36 +132,28 @@ void readField(Pump& pump, std::string_view key, od::value value) {
     // Other keys are not ours to read.
 }
 
-Pump readPump(od::value element) {
-    od::object object;
-    if (element.get_object().get(object))
+Pump readPump(element value, TextPool& pool) {
+    simdjson::dom::object object;
+    if (value.get_object().get(object))
         throw Malformed{};
     Pump pump;
-    for (auto field : object) {
-        std::string_view key;
-        od::value value;
-        if (field.unescaped_key().get(key) || field.value().get(value))
-            throw Malformed{};
-        readField(pump, key, value);
-    }
+    // A key given twice is read twice and the last one stays, as the document reader does.
+    for (const auto field : object)
+        readField(pump, field.key, field.value, pool);
     return pump;
 }
 
-QList<Pump> readPumps(od::parser& parser, std::string_view content) {
-    const simdjson::padded_string padded(content);
-    od::document document;
-    if (parser.iterate(padded).get(document))
+QList<Pump> readPumps(simdjson::dom::parser& parser, std::string_view content, TextPool& pool) {
+    element document;
+    if (parser.parse(content.data(), content.size()).get(document))
         throw Malformed{};
-    od::array array;
+    simdjson::dom::array array;
     if (document.get_array().get(array))
         throw Malformed{};
     QList<Pump> pumps;
-    for (auto element : array) {
-        od::value value;
-        if (element.get(value))
-            throw Malformed{};
-        pumps.append(readPump(value));
-    }
+    pumps.reserve(static_cast<qsizetype>(array.size()));
+    for (const element value : array)
+        pumps.append(readPump(value, pool));
     return pumps;
 }
 
@@ -130,23 +165,20 @@ PumpFrameDecoder::~PumpFrameDecoder() = default;
 
 std::optional<QList<Pump>> PumpFrameDecoder::decode(const QByteArray& body) {
     try {
-        const simdjson::padded_string padded(body.constData(), static_cast<size_t>(body.size()));
-        od::document document;
-        if (parsers_->outer.iterate(padded).get(document))
+        element document;
+        if (parsers_->outer.parse(body.constData(), static_cast<size_t>(body.size())).get(document))
             return std::nullopt;
-        od::object object;
+        simdjson::dom::object object;
         if (document.get_object().get(object))
             return std::nullopt;
-        od::value content;
-        const auto error = object.find_field_unordered("content").get(content);
-        if (error == simdjson::NO_SUCH_FIELD)
-            return std::nullopt;
+        element content;
+        const auto error = object.at_key("content").get(content);
         if (error || content.is_null())
             return std::nullopt;
         std::string_view inner;
         if (content.get_string().get(inner))
             return std::nullopt;
-        return readPumps(parsers_->inner, inner);
+        return readPumps(parsers_->inner, inner, parsers_->texts);
     } catch (const Malformed&) {
         return std::nullopt;
     } catch (const simdjson::simdjson_error&) {
