@@ -98,6 +98,8 @@ PumpsPage::PumpsPage(HttpClient client, QString socketUrl, Callbacks callbacks, 
     scroll_->viewport()->setAutoFillBackground(false);
     grid_ = new PumpGrid;
     scroll_->setWidget(grid_);
+    // The scroll area paints its widget's background; the grid lies on the page's own.
+    grid_->setAutoFillBackground(false);
     scroll_->viewport()->installEventFilter(this);
     grid_->installEventFilter(this);
     connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this,
