@@ -149,7 +149,7 @@ QString ForecourtDemo::startOne(Json& pumps, const Json& people, const QStringLi
     if (busy >= std::max(1, count / 3))
         return {};
     for (int tried = 0; tried < count; ++tried) {
-        Json& pump = pumps[std::size_t(nextCandidate_++ % count)];
+        Json& pump = pumps[std::size_t(nextCandidate_++ % unsigned(count))];
         // A pump that has just been released shows as idle for at least one step.
         if (!isIdle(pump) || changed.contains(seed::text(pump, "fp")))
             continue;

@@ -35,7 +35,7 @@ private:
     QString startOne(Json& pumps, const Json& people, const QStringList& changed);
 
     QHash<QString, Dispense> dispenses_; // by pump number
-    int nextCandidate_ = 0;
+    unsigned nextCandidate_ = 0;
     int nextAuthorization_ = 90001;
     int nextKind_ = 0;
 };

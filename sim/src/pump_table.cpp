@@ -178,7 +178,10 @@ const PumpTable::Station* PumpTable::find(const QString& operationCenterId) cons
 void PumpTable::fillIdentity(const Station& station, Json& pump, std::size_t position) {
     const std::optional<qint64> stationNumber = number(station.id);
     const std::optional<qint64> companyNumber = number(station.companyId);
-    if (pump["id"].is_null() && stationNumber)
+    // Pump ids are the station's number followed by three digits, while that still fits.
+    constexpr qint64 kLargestStation = std::numeric_limits<qint64>::max() / 1000 - 1;
+    if (pump["id"].is_null() && stationNumber && *stationNumber >= 0 &&
+        *stationNumber <= kLargestStation && position < 999)
         pump["id"] = *stationNumber * 1000 + qint64(position) + 1;
     if (pump["idOperationCenter"].is_null() && stationNumber)
         pump["idOperationCenter"] = *stationNumber;

@@ -319,12 +319,15 @@ bool StationSimulator::updatePump(const QString& operationCenterId, const QStrin
 void StationSimulator::setPumpCount(int count) {
     count = std::clamp(count, 0, kMaxPumpCount);
     const Json products = state_.products();
+    // Every station shares the feed and pump numbers repeat between stations, so only the
+    // station a terminal watches is published; the others are read at their next load.
+    const QString watched = demoStation();
     for (const QString& station : state_.pumps().stations()) {
         QString problem;
         const bool replaced = state_.pumps().replace(
             station, PumpGenerator::generate(count, products, peopleOf(station)), &problem);
         Q_ASSERT_X(replaced, "setPumpCount", qPrintable(problem));
-        if (replaced)
+        if (replaced && station == watched)
             publishPumps(station);
     }
     demo_.reset();

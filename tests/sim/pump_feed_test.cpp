@@ -228,7 +228,9 @@ void PumpFeedTest::generatedForecourts() {
 
     QSignalSpy published(sim_.get(), &StationSimulator::pumpsPublished);
     sim_->setPumpCount(count);
-    QCOMPARE(published.count(), 3);
+    // Every station gets its pumps; only the watched one goes out on the shared feed.
+    QCOMPARE(published.count(), 1);
+    QCOMPARE(published[0][0].toString(), sim_->demoStation());
     for (const char* station : {"11", "12", "21"}) {
         const QList<Pump> pumps = readPumps(sim_->pumps(station));
         QCOMPARE(pumps.size(), count);

@@ -532,8 +532,9 @@ private slots:
                  QStringLiteral("2"));
         QCOMPARE(storedId(env, PreferencesManager::prefKeyOperationCenter, "id_operation_center"),
                  QStringLiteral("21"));
-        QCOMPARE(storedText(env, PreferencesManager::prefKeySocketUrl),
-                 QStringLiteral("ws://127.0.0.1:%1/ws").arg(wizard.sim.sim().stompPort()));
+        const QString socketUrl =
+            QStringLiteral("ws://127.0.0.1:%1/ws").arg(wizard.sim.sim().stompPort());
+        QCOMPARE(storedText(env, PreferencesManager::prefKeySocketUrl), socketUrl);
         const nlohmann::json user = parse(storedText(env, PreferencesManager::prefKeyUser));
         QCOMPARE(textOf(user, "id_user"), QStringLiteral("1"));
         QCOMPARE(user.value("is_logged", false), true);

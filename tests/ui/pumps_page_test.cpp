@@ -14,10 +14,12 @@
 #include "test_env.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(ScriptedReply)
@@ -305,7 +307,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(page.findChild<QWidget*>("pumpsContent")->isVisible(), kTimeoutMs);
         QVERIFY(!page.findChild<QLabel*>("pumpsLostConnection")->isVisible());
         awaitSubscribed(*broker_);
-        broker_->publish(PumpsPage::kPumpsDestination, liveFrame(pumps(3)));
+        QCOMPARE(broker_->publish(PumpsPage::kPumpsDestination, liveFrame(pumps(3))), 1);
         QTest::qWait(200);
         QCOMPARE(page.grid()->cellCount(), 0);
         QVERIFY(page.displayedPumps().isEmpty());
@@ -319,12 +321,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(lost->isVisible(), kTimeoutMs);
         QCOMPARE(lost->text(), QStringLiteral("Se ha perdido la conexión con el servidor\n\n"
                                               "Presione aquí para volver a intentarlo"));
-        scriptMonitor(pumps(5));
+        ScriptedReply slow = ScriptedReply::json(monitorReply(pumps(5)));
+        slow.delayMs = 300;
+        sim_->sim().scriptNextReply("GET", "/public/pumps/monitor", slow);
         QTest::mouseClick(lost, Qt::LeftButton, {}, QPoint(5, 5));
         // The spinner shows while the retry runs, then the grid.
-        QTRY_VERIFY_WITH_TIMEOUT(page.findChild<QWidget*>("pumpsLoading")->isVisible() ||
-                                     page.grid()->cellCount() == 5,
-                                 kTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(page.findChild<QWidget*>("pumpsLoading")->isVisible(), 200);
+        QCOMPARE(page.grid()->cellCount(), 0);
         awaitGrid(5);
     }
 
@@ -441,8 +444,11 @@ private slots:
         taken.base.status = QStringLiteral("SUCCESS");
         shown.answer = taken;
 
+        QElapsedTimer clock;
+        clock.start();
         QTest::mouseClick(shown.grid()->tileAt(0), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(pageChanges_.size(), 1, kTimeoutMs);
+        QVERIFY2(clock.elapsed() >= 400, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(pageChanges_[0].first, page);
         QCOMPARE(std::get<Pump>(pageChanges_[0].second).fp, QStringLiteral("1"));
         QCOMPARE(users_.size(), 1);
@@ -470,6 +476,42 @@ private slots:
                                   QStringLiteral("Cambio aplicado"), kTimeoutMs);
         QVERIFY(pageChanges_.isEmpty());
         QVERIFY(users_.isEmpty());
+    }
+
+    void resultOfAHiddenOrClosedPageIsDropped() {
+        ScriptedPumpsPage& page = openPage(pumps(5));
+        awaitGrid(5);
+        LocalManager::instance().loginTagResponse.user = User::fromJson(Json{{"name", "Ana"}});
+        PumpContinueResponse taken;
+        taken.base.status = QStringLiteral("SUCCESS");
+        page.answer = taken;
+        page.onPumpTapped(0);
+        page.hide();
+        QTest::qWait(600);
+        QVERIFY(pageChanges_.isEmpty());
+        QVERIFY(users_.isEmpty());
+
+        page.show();
+        page.onPumpTapped(1);
+        page_.reset(); // the wait outlives the page and ends quietly
+        QTest::qWait(600);
+        QVERIFY(pageChanges_.isEmpty());
+    }
+
+    void scrollHintDoesNotFlickerAtTheEdge() {
+        // A grid that overflows by less than the room the hint gives back must settle.
+        ScriptedPumpsPage& page = openPage(pumps(10), {1366, 900});
+        awaitGrid(10);
+        const int gridHeight = page.grid()->height();
+        page.resize(1366, gridHeight + 58); // 2 px too short without the hint, fits with it
+        QTest::qWait(200);
+        QSignalSpy ranges(page.findChild<QScrollArea*>("pumpsScroll")->verticalScrollBar(),
+                          &QScrollBar::rangeChanged);
+        const bool settled = page.isScrollable();
+        QTest::qWait(200);
+        QCOMPARE(ranges.count(), 0);
+        QCOMPARE(page.isScrollable(), settled);
+        QVERIFY(settled);
     }
 
     void tagLoginWithAnotherFeedAddressReconnects() {
@@ -505,7 +547,11 @@ private slots:
         awaitSubscribed(*broker_);
         page_.reset();
         QTRY_COMPARE_WITH_TIMEOUT(broker_->sessionCount(), 0, kTimeoutMs);
-        QTest::qWait(100);
+        // Deactivated, not dropped: the client said goodbye, so it will not come back.
+        const auto& frames = broker_->receivedFrames();
+        QVERIFY(std::any_of(frames.begin(), frames.end(), [](const auto& frame) {
+            return frame.command == QStringLiteral("DISCONNECT");
+        }));
         QCOMPARE(broker_->connectCount(), 1);
     }
 };

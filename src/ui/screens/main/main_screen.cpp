@@ -21,10 +21,10 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <exception>
 #include <qcoro/qcorotimer.h>
@@ -244,7 +244,6 @@ struct MainScreen::Private {
     QWidget* content = nullptr;
     QVBoxLayout* contentLayout = nullptr;
     QLabel* version = nullptr;
-    QTimer* afterDialog = nullptr;
 
     // What the content area shows: the sliding pair, or a menu page in its place.
     QPointer<SlideSwitch> slide;
@@ -323,10 +322,6 @@ MainScreen::MainScreen(HttpClient client, QString socketUrl, OperationCenter ope
     QPalette amber = palette();
     amber.setColor(QPalette::Window, Theme::brand);
     setPalette(amber);
-
-    d->afterDialog = new QTimer(this);
-    d->afterDialog->setSingleShot(true);
-    d->afterDialog->setInterval(Theme::afterDialogMs);
 
     d->content = new QWidget(this);
     d->content->setObjectName(QStringLiteral("contentArea"));
@@ -517,9 +512,9 @@ QCoro::Task<void> MainScreen::openMenuEntry(int menuPage) {
     const std::optional<LoginTagResponse> result = co_await requestTagLogin(shiftCheck);
     if (!self)
         co_return;
-    // Let the dialog's exit finish before the content changes under it.
-    d->afterDialog->start();
-    co_await d->afterDialog;
+    // Let the dialog's exit finish before the content changes under it. The wait's timer
+    // belongs to the coroutine, so it ends even when the screen is gone.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(Theme::afterDialogMs));
     if (!self || !result)
         co_return;
     if (!result->base.isSuccess()) {

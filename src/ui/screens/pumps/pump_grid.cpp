@@ -48,11 +48,16 @@ void PumpGrid::setPumps(const QList<Pump>& pumps) {
 }
 
 void PumpGrid::layoutFor(int width, const QSize& window) {
+    const int columns = columnCount(window);
+    const double cellWidth = double(std::max(0, width)) / columns;
+    const QSizeF cell(cellWidth, cellWidth / kCellAspect);
+    // Called on every update of the page: an unchanged layout must not repaint every tile.
+    if (window == window_ && columns == columns_ && cell == cell_)
+        return;
     window_ = window;
-    columns_ = columnCount(window);
+    columns_ = columns;
     empty_ = drawsEmptyCells(window);
-    const double cellWidth = double(std::max(0, width)) / columns_;
-    cell_ = QSizeF(cellWidth, cellWidth / kCellAspect);
+    cell_ = cell;
     placeTiles();
 }
 

@@ -99,8 +99,24 @@ PumpTile::Face PumpTile::faceOf(const Pump& pump) {
     return face;
 }
 
+namespace {
+
+// Whether two pumps look the same on a tile: compares the fields the tile is drawn from, so an
+// unchanged pump of a live frame costs no formatting.
+bool looksTheSame(const Pump& a, const Pump& b) {
+    return a.fp == b.fp && a.idProduct == b.idProduct && a.productName == b.productName &&
+           a.personName == b.personName && a.amount == b.amount && a.volume == b.volume &&
+           a.tstat == b.tstat && a.pstat == b.pstat && a.status == b.status &&
+           a.idGasAuthType == b.idGasAuthType;
+}
+
+} // namespace
+
 bool PumpTile::setPump(const Pump& pump) {
+    const bool unchanged = looksTheSame(pump, pump_);
     pump_ = pump;
+    if (unchanged)
+        return false;
     Face face = faceOf(pump);
     if (face == face_)
         return false;
@@ -110,6 +126,10 @@ bool PumpTile::setPump(const Pump& pump) {
     setCursor(isPlaceholder() ? Qt::ArrowCursor : Qt::PointingHandCursor);
     setFocusPolicy(isPlaceholder() ? Qt::NoFocus : Qt::TabFocus);
     setAccessibleName(isPlaceholder() ? QString() : QStringLiteral("Bomba ") + face_.number);
+    QStringList details{face_.productName, face_.name.value_or(QString()),
+                        face_.amount.value_or(QString()), face_.volume.value_or(QString())};
+    details.removeAll(QString());
+    setAccessibleDescription(details.join(QStringLiteral(", ")));
     if (reshaped)
         relayout();
     applyTexts();

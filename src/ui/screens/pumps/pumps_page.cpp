@@ -15,6 +15,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QMouseEvent>
@@ -22,9 +23,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
-#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <chrono>
 #include <qcoro/qcorotimer.h>
 
 // Off unless asked for (QT_LOGGING_RULES="varko.startup.info=true"): start-up measurements
@@ -56,15 +57,23 @@ QPixmap chevronDown() {
     return pixmap;
 }
 
+// A tap on the lost-connection text, or Enter or Space while it has the focus.
+bool isRetryGesture(QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease)
+        return static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+    }
+    return false;
+}
+
 } // namespace
 
 PumpsPage::PumpsPage(HttpClient client, QString socketUrl, Callbacks callbacks, QWidget* parent)
     : QWidget(parent), socketUrl_(std::move(socketUrl)), callbacks_(std::move(callbacks)),
-      bloc_(new PumpsBloc(Repository(ApiProvider(std::move(client))), this)),
-      afterDialog_(new QTimer(this)) {
+      bloc_(new PumpsBloc(Repository(ApiProvider(std::move(client))), this)) {
     setObjectName(QStringLiteral("pumpsPage"));
-    afterDialog_->setSingleShot(true);
-    afterDialog_->setInterval(Theme::afterDialogMs);
 
     stack_ = new QStackedLayout(this);
 
@@ -80,6 +89,7 @@ PumpsPage::PumpsPage(HttpClient client, QString socketUrl, Callbacks callbacks, 
     lostConnection_->setAlignment(Qt::AlignCenter);
     lostConnection_->setWordWrap(true);
     lostConnection_->setCursor(Qt::PointingHandCursor);
+    lostConnection_->setFocusPolicy(Qt::StrongFocus);
     lostConnection_->installEventFilter(this);
     stack_->addWidget(lostConnection_);
 
@@ -103,7 +113,7 @@ PumpsPage::PumpsPage(HttpClient client, QString socketUrl, Callbacks callbacks, 
     scroll_->viewport()->installEventFilter(this);
     grid_->installEventFilter(this);
     connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this,
-            [this](int, int maximum) { setScrollable(maximum > 0); });
+            [this] { updateScrollable(); });
     connect(grid_, &PumpGrid::pumpTapped, this, [this](qsizetype index) { onPumpTapped(index); });
     contentLayout_->addWidget(scroll_, 1);
 
@@ -176,6 +186,7 @@ void PumpsPage::refreshSocketUrl() {
     const QString address = *company->urlSocketPumpsListener;
     if (address == socketUrl_)
         return;
+    socketUrl_ = address;
     startFeed(address);
     if (callbacks_.onSocketUrlChanged)
         callbacks_.onSocketUrlChanged(address);
@@ -213,6 +224,15 @@ void PumpsPage::placeGrid() {
     grid_->layoutFor(scroll_->viewport()->width(), Theme::windowSize(this));
 }
 
+void PumpsPage::updateScrollable() {
+    // Showing the hint changes the grid's room (a smaller bottom margin, the hint's own row).
+    // Judging by the room the grid would have without the hint keeps a grid that only just
+    // fits from switching the hint on and off for ever.
+    const int gain = (kMargin - kScrollableBottomMargin) - chevron_->sizeHint().height();
+    const int roomWithoutHint = scroll_->viewport()->height() - (scrollable_ ? gain : 0);
+    setScrollable(grid_->height() > roomWithoutHint);
+}
+
 void PumpsPage::setScrollable(bool scrollable) {
     if (scrollable == scrollable_)
         return;
@@ -246,8 +266,7 @@ bool PumpsPage::eventFilter(QObject* watched, QEvent* event) {
         firstPaintLogged_ = true;
         qCInfo(lcStartup, "pump monitor painted: %lld cells", qlonglong(grid_->cellCount()));
     }
-    if (watched == lostConnection_ && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    if (watched == lostConnection_ && isRetryGesture(event)) {
         bloc_->retry();
         return true;
     }
@@ -277,8 +296,8 @@ QCoro::Task<void> PumpsPage::takeOver(std::optional<Pump> pump, bool billing) {
     if (!self)
         co_return;
     // Let the dialog's exit finish before the next page or dialog comes in.
-    afterDialog_->start();
-    co_await afterDialog_;
+    // The wait's timer belongs to the coroutine, so it ends even when the page is gone.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(Theme::afterDialogMs));
     if (!self || !isVisible() || !result)
         co_return;
     routeResult(*result, pump);

@@ -21,7 +21,6 @@ class PumpsBloc;
 class QLabel;
 class QScrollArea;
 class QStackedLayout;
-class QTimer;
 class QVBoxLayout;
 class StompClient;
 
@@ -91,6 +90,7 @@ private:
     void scheduleRefresh();
     void refresh();
     void placeGrid();
+    void updateScrollable();
     void setScrollable(bool scrollable);
     void updateBillingBar();
 
@@ -119,5 +119,4 @@ private:
     QLabel* chevron_ = nullptr;
     QWidget* billingBar_ = nullptr;
     DebouncedButton* billing_ = nullptr;
-    QTimer* afterDialog_ = nullptr;
 };
