@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QLocale>
+#include <QScreen>
 #include <memory>
 
 int main(int argc, char* argv[]) {
@@ -21,6 +22,10 @@ int main(int argc, char* argv[]) {
     PreferencesManager::configure(std::make_shared<KeychainSecretStore>());
 
     MyApp window;
+    // Fill the screen even where no window manager maximises windows (kiosk sessions, a bare X
+    // server); elsewhere the maximised state takes over.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        window.setGeometry(screen->availableGeometry());
     window.showMaximized();
     return app.exec();
 }
