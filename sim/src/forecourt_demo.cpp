@@ -2,7 +2,6 @@
 
 #include "seed_reader.h"
 
-#include <QDateTime>
 #include <algorithm>
 
 using Json = nlohmann::ordered_json;
@@ -29,16 +28,6 @@ bool isIdle(const Json& pump) {
 
 double number(const Json& pump, const char* key) {
     return seed::text(pump, key).toDouble();
-}
-
-std::string decimal(double value) {
-    return QString::number(value, 'f', 2).toStdString();
-}
-
-std::string now() {
-    return QDateTime::currentDateTime()
-        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-        .toStdString();
 }
 
 double pricePerLitre(const Json& pump) {
@@ -105,12 +94,12 @@ bool ForecourtDemo::advancePump(Json& pump) {
 void ForecourtDemo::pour(Json& pump, Dispense& dispense) {
     const double step = 3.5 + seed::text(pump, "fp").toInt() % 3 * 1.25;
     const double litres = std::min(number(pump, "volume") + step, dispense.targetLitres);
-    pump["volume"] = decimal(litres);
-    pump["amount"] = decimal(litres * pricePerLitre(pump));
+    pump["volume"] = seed::decimal(litres);
+    pump["amount"] = seed::decimal(litres * pricePerLitre(pump));
     if (litres >= dispense.targetLitres) {
         pump["tstat"] = "C";
         pump["pstat"] = "i";
-        pump["endTime"] = now();
+        pump["endTime"] = seed::now();
         dispense.finishedSteps = 0;
     }
 }
@@ -125,7 +114,7 @@ void ForecourtDemo::authorize(Json& pump, const Json& person) {
     pump["idUser"] = person.value("id_user", Json());
     pump["idGasAuthorization"] = std::to_string(nextAuthorization_++);
     pump["idGasAuthType"] = kKinds[nextKind_++ % int(std::size(kKinds))];
-    pump["createdAt"] = now();
+    pump["createdAt"] = seed::now();
     pump["amount"] = nullptr;
     pump["volume"] = nullptr;
     pump["endTime"] = nullptr;

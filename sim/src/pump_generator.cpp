@@ -1,6 +1,7 @@
 #include "pump_generator.h"
 
-#include <QDateTime>
+#include "seed_reader.h"
+
 #include <QString>
 #include <iterator>
 
@@ -40,16 +41,6 @@ constexpr Preset kPresets[] = {
     {"F", "i", "1", nullptr, 0},     // a state without a picture of its own: idle
 };
 
-std::string decimal(double value) {
-    return QString::number(value, 'f', 2).toStdString();
-}
-
-std::string now() {
-    return QDateTime::currentDateTime()
-        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-        .toStdString();
-}
-
 // A text member, or the fallback when it is absent or not text.
 std::string textOr(const Json& object, const char* key, const std::string& fallback) {
     const auto found = object.find(key);
@@ -64,11 +55,11 @@ void holdBy(Json& pump, const Json& person, const Preset& preset, int number) {
     pump["idUser"] = person.value("id_user", Json());
     pump["idGasAuthorization"] = std::to_string(80000 + number);
     pump["idGasAuthType"] = preset.authType;
-    pump["createdAt"] = now();
+    pump["createdAt"] = seed::now();
     if (preset.litres > 0) {
         const double ppu = QString::fromStdString(textOr(pump, "ppu", "")).toDouble();
-        pump["volume"] = decimal(preset.litres);
-        pump["amount"] = decimal(preset.litres * (ppu > 0 ? ppu : 800));
+        pump["volume"] = seed::decimal(preset.litres);
+        pump["amount"] = seed::decimal(preset.litres * (ppu > 0 ? ppu : 800));
     }
 }
 

@@ -1,11 +1,23 @@
 #include "seed_reader.h"
 
+#include <QDateTime>
+
 #include <algorithm>
 
 namespace seed {
 
 QString qs(const std::string& text) {
     return QString::fromStdString(text);
+}
+
+std::string decimal(double value) {
+    return QString::number(value, 'f', 2).toStdString();
+}
+
+std::string now() {
+    return QDateTime::currentDateTime()
+        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+        .toStdString();
 }
 
 QString text(const Json& record, const char* key) {

@@ -18,6 +18,10 @@ struct Problem {
 };
 
 QString qs(const std::string& text);
+// A number written the way the server writes amounts and volumes: two decimals.
+std::string decimal(double value);
+// The current local time as the server writes it: "yyyy-MM-dd HH:mm:ss".
+std::string now();
 // The text member key of record, or a null QString when it is absent, null or not text.
 QString text(const Json& record, const char* key);
 

@@ -2,6 +2,7 @@
 // validation, submitting with the button or Enter, closing without a result, the clearing of
 // slow typing, the failure toasts and the two shift alerts.
 
+#include "amber_window.h"
 #include "await_task.h"
 #include "sim_fixture.h"
 #include "test_env.h"
@@ -38,17 +39,6 @@ const QString kOldToken = QStringLiteral("tok-anterior");
 const QString kGeneric = QStringLiteral("Se ha producido un error, Por favor intente de nuevo!");
 const QString kNotOpen =
     QStringLiteral("Su turno no se encuentra abierto.\nPor favor abra su turno para continuar");
-
-class AmberWindow : public QWidget {
-public:
-    AmberWindow() {
-        setAutoFillBackground(true);
-        QPalette amber = palette();
-        amber.setColor(QPalette::Window, Theme::brand);
-        setPalette(amber);
-        resize(1366, 768);
-    }
-};
 
 // What the opener's coroutine got back.
 struct Awaited {

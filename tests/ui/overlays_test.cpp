@@ -3,6 +3,7 @@
 // With VARKO_SAVE_GRABS set, the pictures the look checks are made from are saved to the
 // temporary directory (alert_dialog.png, dialog_busy.png, toast_<kind>.png) for a person to see.
 
+#include "amber_window.h"
 #include "resources/after_layout.h"
 #include "resources/dialog_inset_defeat.h"
 #include "resources/dialog_shell.h"
@@ -35,18 +36,6 @@
 namespace {
 
 constexpr int kTimeoutMs = 2000;
-
-// A stand-in for a screen: the full-window amber background dialogs open over.
-class AmberWindow : public QWidget {
-public:
-    AmberWindow() {
-        setAutoFillBackground(true);
-        QPalette amber = palette();
-        amber.setColor(QPalette::Window, Theme::brand);
-        setPalette(amber);
-        resize(1366, 768);
-    }
-};
 
 // What a caller's coroutine got back from a dialog.
 struct Awaited {
