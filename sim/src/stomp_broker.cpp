@@ -374,7 +374,6 @@ void StompBroker::onData(QWebSocket* socket, const QByteArray& bytes) {
             return;
         }
         received_.append(frame);
-        emit frameReceived(frame.command);
         if (!handleFrame(socket, frame))
             return;
     }

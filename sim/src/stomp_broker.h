@@ -58,11 +58,9 @@ public:
     void sendRaw(const QByteArray& bytes);
 
     void setSilent(bool silent);
-    bool isSilent() const { return silent_; }
 
     int connectCount() const { return connectCount_; }
     const QList<ReceivedFrame>& receivedFrames() const { return received_; }
-    void clearReceivedFrames() { received_.clear(); }
     // Heart-beat line ends received from clients.
     int receivedHeartBeats() const { return receivedHeartBeats_; }
     // Clients past CONNECTED, and their subscriptions to a destination.
@@ -70,9 +68,6 @@ public:
     int subscriptionCount(const QString& destination) const;
     // The WebSocket upgrade request headers of the latest connection, in order.
     QList<QPair<QByteArray, QByteArray>> lastHandshakeHeaders() const { return lastHandshake_; }
-
-signals:
-    void frameReceived(const QString& command);
 
 private:
     struct Session {

@@ -221,11 +221,16 @@ private slots:
     }
 
     void disposedBlocPublishesNothing() {
-        fixture_->sim().scriptNextReply("GET", "/public/pumps/monitor", ScriptedReply::delayed(50));
+        // A good answer that arrives after the dispose.
+        ScriptedReply late = ScriptedReply::json(monitorReply(3));
+        late.delayMs = 50;
+        fixture_->sim().scriptNextReply("GET", "/public/pumps/monitor", late);
         auto task = bloc_->fetchPumps();
         bloc_->dispose();
         awaitTask(std::move(task));
+        QVERIFY(fixture_->lastRequest("/public/pumps/monitor"));
         QVERIFY(events_.isEmpty());
+        QVERIFY(bloc_->currentPumps().isEmpty());
     }
 
     // The streaming frame reader and the document reader must agree on every pump.

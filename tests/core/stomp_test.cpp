@@ -806,7 +806,7 @@ void StompTest::deactivateStopsEverything() {
     client.deactivate();
     QVERIFY(!client.isActive());
     // Published before the broker learns of the goodbye: must not surface anyway.
-    broker.publish(QStringLiteral("/data/pumps"), "[]");
+    QCOMPARE(broker.publish(QStringLiteral("/data/pumps"), "[]"), 1);
     QTRY_COMPARE_WITH_TIMEOUT(broker.sessionCount(), 0, 2000);
     QCOMPARE(framesNamed(broker, QStringLiteral("DISCONNECT")).size(), 1);
     QTest::qWait(400); // several reconnect delays

@@ -149,6 +149,10 @@ void StationEndpointsTest::pumpMonitorServesTheStationInTheHeaders() {
     QVERIFY(read.base.isSuccess());
     QVERIFY(read.monitor.has_value());
     QCOMPARE(read.monitor->size(), count);
+    // The seed gives every station some pumps in the middle of a dispense, with their attendant.
+    const qsizetype busy = std::count_if(read.monitor->begin(), read.monitor->end(),
+                                         [](const Pump& pump) { return pump.hasAmount(); });
+    QVERIFY(busy > 0);
     for (int i = 0; i < count; ++i) {
         const Pump& pump = read.monitor->at(i);
         QCOMPARE(pump.fp, std::optional<QString>(QString::number(i + 1)));

@@ -25,8 +25,8 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpression>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -510,7 +510,11 @@ void MainScreenTest::frameAtWindowWidth() {
         QCOMPARE(attendantLabel->text(), QStringLiteral("Andrea Solano Quesada"));
     } else {
         // Just over 500 the settings entry leaves little room: the name is cut, not overlapped.
-        QVERIFY(attendantLabel->text().isEmpty() || attendantLabel->text().endsWith(QChar(0x2026)));
+        const QString shown = attendantLabel->text();
+        QCOMPARE(shown,
+                 attendantLabel->fontMetrics().elidedText(QStringLiteral("Andrea Solano Quesada"),
+                                                          Qt::ElideRight, attendantLabel->width()));
+        QVERIFY(shown != QStringLiteral("Andrea Solano Quesada"));
     }
     if (size.width() >= 1366)
         QCOMPARE(station->text(), kStation);

@@ -2,6 +2,7 @@
 // saving stores (the choices, never the shown defaults), closing without saving, and the
 // lost-connection state with its retry.
 
+#include "amber_window.h"
 #include "await_task.h"
 #include "sim_fixture.h"
 #include "test_env.h"
@@ -31,18 +32,6 @@ namespace {
 constexpr int kTimeoutMs = 2000;
 const QString kListPath = QStringLiteral("/public/print/list");
 const QStringList kSeedPrinters{"Recibos Caja 1", "Cupones Pista", "Oficina Láser"};
-
-// The stand-in for the main screen the dialog opens over.
-class AmberWindow : public QWidget {
-public:
-    AmberWindow() {
-        setAutoFillBackground(true);
-        QPalette amber = palette();
-        amber.setColor(QPalette::Window, Theme::brand);
-        setPalette(amber);
-        resize(1366, 768);
-    }
-};
 
 std::optional<Printer> printerNamed(const QString& name,
                                     const QString& description = QStringLiteral("guardada")) {

@@ -11,22 +11,27 @@ struct Shades {
     quint32 selected;
 };
 
-// A malformed id is treated like any product outside the four fuels.
-Shades shadesOf(const std::optional<QString>& idProduct) {
+// The four fuels' shades; a malformed id is treated like any product outside them.
+std::optional<Shades> fuelShadesOf(const std::optional<QString>& idProduct) {
     bool ok = false;
     const qint64 number = idProduct ? idProduct->toLongLong(&ok, 10) : 0;
     switch (ok ? number : 0) {
     case 1:
-        return {0xFF066AF6, 0xFF0B47A6};
+        return Shades{0xFF066AF6, 0xFF0B47A6};
     case 2:
-        return {0xFFF50F09, 0xFF96100C};
+        return Shades{0xFFF50F09, 0xFF96100C};
     case 3:
-        return {0xFF10BB0C, 0xFF0D750B};
+        return Shades{0xFF10BB0C, 0xFF0D750B};
     case 4:
-        return {0xFF1D2886, 0xFF141B5B};
+        return Shades{0xFF1D2886, 0xFF141B5B};
     default:
-        return {0xFFEEAD20, 0xFF9F7318}; // the application's amber
+        return std::nullopt;
     }
+}
+
+Shades shadesOf(const std::optional<QString>& idProduct) {
+    constexpr Shades amber{0xFFEEAD20, 0xFF9F7318}; // the application's own colour
+    return fuelShadesOf(idProduct).value_or(amber);
 }
 
 } // namespace
@@ -144,6 +149,12 @@ quint32 Product::getColor() const {
 
 quint32 Product::getSelectedColor() const {
     return shadesOf(idProduct).selected;
+}
+
+std::optional<quint32> Product::fuelColor(const std::optional<QString>& idProduct) {
+    if (const auto shades = fuelShadesOf(idProduct))
+        return shades->normal;
+    return std::nullopt;
 }
 
 size_t qHash(const Product& product, size_t seed) {

@@ -75,6 +75,9 @@ struct Product {
     quint32 getColor() const;
     // The darker shade shown while the product is the selected one.
     quint32 getSelectedColor() const;
+    // The colour of one of the four fuels (ids 1 to 4), shared with the pumps' number plates;
+    // nothing for any other id.
+    static std::optional<quint32> fuelColor(const std::optional<QString>& idProduct);
 
     // Lists and selections of products compare by id only, whatever the price or cart quantity.
     bool operator==(const Product& other) const { return idProduct == other.idProduct; }

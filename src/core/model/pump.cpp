@@ -1,5 +1,6 @@
 #include "model/pump.h"
 
+#include "model/product.h"
 #include "resources/json_io.h"
 #include "resources/utils.h"
 
@@ -37,15 +38,6 @@ bool is(const std::optional<QString>& letter, const char* code) {
 
 QString image(const char* file) {
     return QStringLiteral(":/assets/images/") + QLatin1String(file);
-}
-
-// A product id that is not a decimal integer is malformed; it simply has no product colour.
-std::optional<qint64> productNumber(const std::optional<QString>& idProduct) {
-    if (!idProduct)
-        return std::nullopt;
-    bool ok = false;
-    const qint64 number = idProduct->toLongLong(&ok, 10);
-    return ok ? std::optional<qint64>(number) : std::nullopt;
 }
 
 } // namespace
@@ -177,18 +169,9 @@ QString Pump::getPumpImagePath() const {
 }
 
 quint32 Pump::getColor() const {
-    switch (productNumber(idProduct).value_or(0)) {
-    case 1:
-        return 0xFF066AF6;
-    case 2:
-        return 0xFFF50F09;
-    case 3:
-        return 0xFF10BB0C;
-    case 4:
-        return 0xFF1D2886;
-    default:
-        break;
-    }
+    // A product id that is not a decimal integer is malformed; it simply has no product colour.
+    if (const std::optional<quint32> fuel = Product::fuelColor(idProduct))
+        return *fuel;
     constexpr quint32 offlineGrey = 0xFFA5A5A6;
     constexpr quint32 enabledOrange = 0xFFF1970D;
     constexpr quint32 blockedRed = 0xFFDB1F26;

@@ -202,7 +202,7 @@ QCoro::Task<DocumentTypesResponse> ApiProvider::doDocumentTypesApiCall(QString i
     const HttpClient client = client_;
     Headers extra;
     if (PreferencesManager::getCompany())
-        addHeaderIfAbsent(extra, "idCountry", idCountry.toUtf8());
+        extra.append({"idCountry", idCountry.toUtf8()});
     co_return co_await call<DocumentTypesResponse>(client, "GET",
                                                    QStringLiteral("/public/customer/documents"),
                                                    std::nullopt, std::move(extra));
@@ -212,7 +212,7 @@ QCoro::Task<PaymentMethodsResponse> ApiProvider::doPaymentMethodsApiCall(QString
     const HttpClient client = client_;
     Headers extra;
     addCompanyHeaders(extra, true, false);
-    addHeaderIfAbsent(extra, "type", type.toUtf8());
+    extra.append({"type", type.toUtf8()});
     co_return co_await call<PaymentMethodsResponse>(client, "GET",
                                                     QStringLiteral("/public/pos/paymentMethods"),
                                                     std::nullopt, std::move(extra));

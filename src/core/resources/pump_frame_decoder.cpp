@@ -181,7 +181,5 @@ std::optional<QList<Pump>> PumpFrameDecoder::decode(const QByteArray& body) {
         return readPumps(parsers_->inner, inner, parsers_->texts);
     } catch (const Malformed&) {
         return std::nullopt;
-    } catch (const simdjson::simdjson_error&) {
-        return std::nullopt;
     }
 }

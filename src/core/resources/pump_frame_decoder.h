@@ -8,9 +8,9 @@
 #include <optional>
 
 // Decodes the body of a live pump message: a JSON object whose "content" is a JSON text that
-// itself holds the array of pumps. This runs for every frame of the feed, so it parses with a
-// streaming parser instead of building a document tree; it reads pumps exactly as Pump::fromJson
-// does (same keys, same type rules).
+// itself holds the array of pumps. This runs for every frame of the feed, so it reads the text
+// with a SIMD parser straight into pumps, without the general JSON tree the other replies use;
+// it reads pumps exactly as Pump::fromJson does (same keys, same type rules).
 class PumpFrameDecoder {
 public:
     PumpFrameDecoder();

@@ -53,7 +53,6 @@ public:
     bool isActive() const { return active_; }
     // Whether the current connection has received its CONNECTED frame.
     bool isConnected() const { return stompConnected_; }
-    const Options& options() const { return options_; }
     // The heart-beat intervals agreed with the broker on the current connection (0 = none).
     int negotiatedOutgoingMs() const { return outgoingMs_; }
     int negotiatedIncomingMs() const { return incomingMs_; }

@@ -17,7 +17,6 @@ public:
     explicit StompFrame(QString command, QList<Header> headers = {}, QByteArray body = {});
 
     const QString& command() const { return command_; }
-    void setCommand(const QString& command) { command_ = command; }
 
     const QList<Header>& headers() const { return headers_; }
     void addHeader(const QString& name, const QString& value);
@@ -25,7 +24,6 @@ public:
     std::optional<QString> header(const QString& name) const;
 
     const QByteArray& body() const { return body_; }
-    void setBody(const QByteArray& body) { body_ = body; }
 
     // The wire form: command, headers, blank line, body, NUL. Header names and values are
     // escaped, except in CONNECT and CONNECTED frames, which are never escaped so that a peer

@@ -28,9 +28,7 @@ public:
 
     // Header escaping exists from protocol 1.1 on; a 1.0 peer writes backslashes literally.
     void setHeaderEscaping(bool enabled) { escaping_ = enabled; }
-    bool headerEscaping() const { return escaping_; }
 
-    qsizetype maxBufferedBytes() const { return maxBuffered_; }
     // Bytes of an incomplete frame currently held.
     qsizetype bufferedBytes() const { return buffer_.size(); }
     // Malformed or oversized frames dropped since construction.

@@ -80,6 +80,9 @@ void AutoSizeText::fit() {
     }
     textWidth_ = QFontMetricsF(fontAt(fittedSize_)).horizontalAdvance(text_);
     overflows_ = textWidth_ > room;
+    elided_ = overflows_ && overflow_ == Overflow::Ellipsis
+                  ? QFontMetricsF(fontAt(fittedSize_)).elidedText(text_, Qt::ElideRight, room)
+                  : text_;
     updateMarquee();
 }
 
@@ -119,9 +122,7 @@ void AutoSizeText::paintEvent(QPaintEvent*) {
         return;
     }
     if (overflow_ == Overflow::Ellipsis) {
-        const QString cut =
-            QFontMetricsF(painter.font()).elidedText(text_, Qt::ElideRight, width());
-        painter.drawText(area, Qt::AlignLeft | vertical, cut);
+        painter.drawText(area, Qt::AlignLeft | vertical, elided_);
         return;
     }
     painter.setClipRect(area);

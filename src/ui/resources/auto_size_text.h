@@ -44,6 +44,7 @@ private:
     QFont fontAt(int pixelSize) const;
 
     QString text_;
+    QString elided_; // what the ellipsis mode draws at the current width
     QColor colour_;
     QFont::Weight weight_ = QFont::Normal;
     int maxSize_;

@@ -173,3 +173,8 @@ Toast* showErrorToast(QWidget* context, const QString& message, int durationMs) 
 Toast* showSuccessToast(QWidget* context, const QString& message, int durationMs) {
     return Toast::display(context, Toast::Kind::Success, message, durationMs);
 }
+
+QString refusalText(const std::optional<QString>& msg) {
+    const QString message = msg.value_or(QString());
+    return message.trimmed().isEmpty() ? kGenericErrorText : message;
+}

@@ -2,7 +2,9 @@
 
 #include "resources/theme.h"
 
+#include <QString>
 #include <QWidget>
+#include <optional>
 
 class QLabel;
 class QTimer;
@@ -41,6 +43,12 @@ private:
     QLabel* message_;
     QTimer* timer_;
 };
+
+// What a failed call shows: the server's own words when it sent any, otherwise the generic
+// message.
+inline const QString kGenericErrorText =
+    QStringLiteral("Se ha producido un error, Por favor intente de nuevo!");
+QString refusalText(const std::optional<QString>& msg);
 
 // Error toast: title "Error", red, shown 3 seconds.
 Toast* showErrorToast(QWidget* context, const QString& message,

@@ -18,13 +18,9 @@ LoginTagResponse LoginTagResponse::fromJson(const Json& json) {
 }
 
 Json LoginTagResponse::toJson() const {
-    Json json = Json::object();
     // The envelope without its paging total, which a login reply never carries.
-    const Json envelope = base.toJson();
-    for (const char* key : {"status", "msg", "errors"}) {
-        if (envelope.contains(key))
-            json[key] = envelope[key];
-    }
+    Json json = base.toJson();
+    json.erase("recordsTotal");
     JsonIo::writeText(json, "APP-token", appToken);
     if (user)
         json["user"] = user->toJson();

@@ -36,15 +36,6 @@ constexpr int kSectionGap = 24;
 constexpr int kBackMargin = 16;
 constexpr int kBackFontSize = 16;
 
-const QString kGenericError =
-    QStringLiteral("Se ha producido un error, Por favor intente de nuevo!");
-
-// The server's own words when it sent any, otherwise the generic message.
-QString refusalText(const BaseResponse& reply) {
-    const QString message = reply.msg.value_or(QString());
-    return message.isEmpty() ? kGenericError : message;
-}
-
 QLabel* makeLogo(QWidget* parent) {
     auto* logo = new QLabel(parent);
     logo->setObjectName(QStringLiteral("logo"));
@@ -240,7 +231,7 @@ QCoro::Task<> AuthScreen::checkServer() {
     }
     // A server that did not answer as expected must not stay bound to the terminal.
     d->bloc->setServerUrl();
-    showErrorToast(this, reply ? refusalText(*reply) : kGenericError);
+    showErrorToast(this, reply ? refusalText(reply->msg) : kGenericErrorText);
 }
 
 QCoro::Task<> AuthScreen::login() {
@@ -256,7 +247,7 @@ QCoro::Task<> AuthScreen::login() {
     hideProgress(this);
     if (!reply || !reply->base.isSuccess()) {
         d->loginPage->clearPassword();
-        showErrorToast(this, reply ? refusalText(reply->base) : kGenericError);
+        showErrorToast(this, reply ? refusalText(reply->base.msg) : kGenericErrorText);
         co_return;
     }
     d->loginPage->clearFields();

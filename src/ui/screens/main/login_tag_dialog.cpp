@@ -232,12 +232,11 @@ QCoro::Task<void> LoginTagDialog::login() {
     if (!self || hasClosed())
         co_return;
     if (!response || !response->base.status) {
-        failLogin(kGenericError);
+        failLogin(kGenericErrorText);
         co_return;
     }
     if (!response->base.isSuccess()) {
-        const QString message = response->base.msg.value_or(QString());
-        failLogin(message.trimmed().isEmpty() ? kGenericError : message);
+        failLogin(refusalText(response->base.msg));
         co_return;
     }
     if (shiftCheck_) {

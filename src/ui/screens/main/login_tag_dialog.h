@@ -29,8 +29,6 @@ public:
 
     static constexpr int kClearDelayMs = 1000;
     static constexpr int kFieldHeight = 56;
-    static inline const QString kGenericError =
-        QStringLiteral("Se ha producido un error, Por favor intente de nuevo!");
 
     LoginTagDialog(HttpClient client, bool shiftCheck, QWidget* parent = nullptr);
     ~LoginTagDialog() override;

@@ -227,6 +227,7 @@ struct MainScreen::Private {
 
     int page = 0;
     int menuPage = 0;
+    int paintedMenuPage = -1; // the menu page the side menu's entries are drawn for
     int logoTaps = 0;
     bool signingOut = false;
     std::optional<User> user;
@@ -617,10 +618,14 @@ PumpsPage* MainScreen::makePumpsPage() {
 }
 
 void MainScreen::updateFrame() {
+    // Tinting the pictures is not free; the entries change only with the menu page.
     const int current = d->menuPage;
-    for (qsizetype i = 0; i < d->menuButtons.size(); ++i) {
-        const MenuEntry& entry = kMenuEntries[i];
-        paintMenuButton(d->menuButtons[i], entry.picture, entry.menuPage == current);
+    if (current != d->paintedMenuPage) {
+        for (qsizetype i = 0; i < d->menuButtons.size(); ++i) {
+            const MenuEntry& entry = kMenuEntries[i];
+            paintMenuButton(d->menuButtons[i], entry.picture, entry.menuPage == current);
+        }
+        d->paintedMenuPage = current;
     }
     const QString name = d->user ? d->user->name.value_or(QString()) + QLatin1Char(' ') +
                                        d->user->lastName.value_or(QString())

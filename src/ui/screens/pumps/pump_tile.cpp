@@ -7,7 +7,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPixmapCache>
 #include <algorithm>
 #include <cmath>
@@ -132,6 +131,8 @@ bool PumpTile::setPump(const Pump& pump) {
     setAccessibleDescription(details.join(QStringLiteral(", ")));
     if (reshaped)
         relayout();
+    else
+        prepareDrawing();
     applyTexts();
     update();
     return true;
@@ -228,6 +229,31 @@ void PumpTile::relayout() {
     name_->setGeometry(geometry_.nameRow.toAlignedRect());
     amount_->setGeometry(geometry_.amountRow.toAlignedRect());
     volume_->setGeometry(geometry_.volumeRow.toAlignedRect());
+    prepareDrawing();
+}
+
+void PumpTile::prepareDrawing() {
+    if (isPlaceholder())
+        return;
+    const auto height = [](const QRectF& area) {
+        return static_cast<int>(std::lround(area.height()));
+    };
+    drawing_.status = scaledPicture(face_.picture, height(geometry_.picture));
+    drawing_.operatorIcon = rowIcon("operator", geometry_.operatorIcon.height());
+    drawing_.moneyIcon = rowIcon("money", geometry_.moneyIcon.height());
+    drawing_.volumeIcon = rowIcon("volume", geometry_.volumeIcon.height());
+
+    drawing_.numberFont = font();
+    drawing_.numberFont.setWeight(QFont::Bold);
+    drawing_.numberFont.setPixelSize(
+        std::max(1, static_cast<int>(geometry_.plate.height() * kNumberShare)));
+    drawing_.productFont = font();
+    drawing_.productFont.setWeight(QFont::Bold);
+    drawing_.productFont.setPixelSize(std::clamp(
+        static_cast<int>(geometry_.productStrip.height() * kProductShare), 1, kProductMaxPixels));
+    drawing_.productText =
+        QFontMetricsF(drawing_.productFont)
+            .elidedText(face_.productName, Qt::ElideRight, geometry_.productStrip.width() - kGap);
 }
 
 void PumpTile::applyTexts() {
@@ -251,9 +277,7 @@ void PumpTile::paintEvent(QPaintEvent*) {
     else if (hasFocus())
         painter.fillRect(rect(), Theme::inkHover);
     paintPlate(painter);
-    drawPicture(
-        painter, geometry_.picture,
-        scaledPicture(face_.picture, static_cast<int>(std::lround(geometry_.picture.height()))));
+    drawPicture(painter, geometry_.picture, drawing_.status);
     paintRowIcons(painter);
     paintPlaceholderBars(painter);
 }
@@ -266,35 +290,24 @@ void PumpTile::paintPlate(QPainter& painter) const {
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(geometry_.outline.adjusted(inset, inset, -inset, -inset), radius,
                                 radius);
-        QFont font = this->font();
-        font.setWeight(QFont::Bold);
-        font.setPixelSize(
-            std::clamp(static_cast<int>(geometry_.productStrip.height() * kProductShare), 1,
-                       kProductMaxPixels));
-        painter.setFont(font);
+        painter.setFont(drawing_.productFont);
         painter.setPen(face_.colour);
-        const QRectF strip = geometry_.productStrip.adjusted(kGap / 2, 0, -kGap / 2, 0);
-        painter.drawText(
-            strip, Qt::AlignCenter,
-            QFontMetricsF(font).elidedText(face_.productName, Qt::ElideRight, strip.width()));
+        painter.drawText(geometry_.productStrip.adjusted(kGap / 2, 0, -kGap / 2, 0),
+                         Qt::AlignCenter, drawing_.productText);
     }
     painter.setPen(Qt::NoPen);
     painter.setBrush(face_.colour);
     painter.drawRoundedRect(geometry_.plate, radius, radius);
 
-    QFont digits = this->font();
-    digits.setWeight(QFont::Bold);
-    digits.setPixelSize(std::max(1, static_cast<int>(geometry_.plate.height() * kNumberShare)));
-    painter.setFont(digits);
+    painter.setFont(drawing_.numberFont);
     painter.setPen(Theme::white);
     painter.drawText(geometry_.plate, Qt::AlignCenter, face_.number);
 }
 
 void PumpTile::paintRowIcons(QPainter& painter) const {
-    drawPicture(painter, geometry_.operatorIcon,
-                rowIcon("operator", geometry_.operatorIcon.height()));
-    drawPicture(painter, geometry_.moneyIcon, rowIcon("money", geometry_.moneyIcon.height()));
-    drawPicture(painter, geometry_.volumeIcon, rowIcon("volume", geometry_.volumeIcon.height()));
+    drawPicture(painter, geometry_.operatorIcon, drawing_.operatorIcon);
+    drawPicture(painter, geometry_.moneyIcon, drawing_.moneyIcon);
+    drawPicture(painter, geometry_.volumeIcon, drawing_.volumeIcon);
 }
 
 void PumpTile::paintPlaceholderBars(QPainter& painter) const {

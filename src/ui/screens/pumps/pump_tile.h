@@ -3,6 +3,8 @@
 #include "model/pump.h"
 
 #include <QColor>
+#include <QFont>
+#include <QPixmap>
 #include <QRectF>
 #include <QWidget>
 #include <optional>
@@ -70,7 +72,20 @@ private:
         QRectF volumeRow;
     };
 
+    // What paintEvent draws, made once per change of pump or size: a scrolling name repaints
+    // the tile many times a second.
+    struct Drawing {
+        QPixmap status;
+        QPixmap operatorIcon;
+        QPixmap moneyIcon;
+        QPixmap volumeIcon;
+        QFont numberFont;
+        QFont productFont;
+        QString productText;
+    };
+
     static Face faceOf(const Pump& pump);
+    void prepareDrawing();
     Geometry computeGeometry() const;
     void relayout();
     void applyTexts();
@@ -81,6 +96,7 @@ private:
     Pump pump_;
     Face face_;
     Geometry geometry_;
+    Drawing drawing_;
     double widthUnit_ = 0;
     double heightUnit_ = 0;
     bool pressed_ = false;

@@ -4,6 +4,7 @@
 #include "resources/api_provider.h"
 #include "resources/custom_widgets.h"
 #include "resources/debounced_button.h"
+#include "resources/first_page_error_indicator.h"
 #include "resources/local_manager.h"
 #include "resources/repository.h"
 #include "resources/spinner.h"
@@ -83,8 +84,8 @@ PumpsPage::PumpsPage(HttpClient client, QString socketUrl, Callbacks callbacks, 
     loadingLayout->addWidget(new Spinner(loading_), 0, Qt::AlignCenter);
     stack_->addWidget(loading_);
 
-    lostConnection_ = CustomWidgets::getText(this, kLostConnectionText, kLostConnectionFontSize,
-                                             QFont::Normal, Theme::grey);
+    lostConnection_ = CustomWidgets::getText(this, FirstPageErrorIndicator::lostConnectionText(),
+                                             kLostConnectionFontSize, QFont::Normal, Theme::grey);
     lostConnection_->setObjectName(QStringLiteral("pumpsLostConnection"));
     lostConnection_->setAlignment(Qt::AlignCenter);
     lostConnection_->setWordWrap(true);
@@ -215,8 +216,10 @@ void PumpsPage::refresh() {
     }
     displayed_ = *pending_;
     grid_->setPumps(displayed_);
-    stack_->setCurrentWidget(content_);
-    updateBillingBar();
+    if (stack_->currentWidget() != content_) {
+        stack_->setCurrentWidget(content_);
+        updateBillingBar();
+    }
     placeGrid();
 }
 
@@ -261,9 +264,9 @@ void PumpsPage::resizeEvent(QResizeEvent* event) {
 bool PumpsPage::eventFilter(QObject* watched, QEvent* event) {
     if (scroll_ && watched == scroll_->viewport() && event->type() == QEvent::Resize)
         placeGrid();
-    if (watched == grid_ && event->type() == QEvent::Paint && !firstPaintLogged_ &&
-        grid_->cellCount() > 0) {
-        firstPaintLogged_ = true;
+    if (watched == grid_ && event->type() == QEvent::Paint && grid_->cellCount() > 0) {
+        // Only the first painted grid is of interest.
+        grid_->removeEventFilter(this);
         qCInfo(lcStartup, "pump monitor painted: %lld cells", qlonglong(grid_->cellCount()));
     }
     if (watched == lostConnection_ && isRetryGesture(event)) {

@@ -8,7 +8,6 @@
 #include "screens/main/page_change.h"
 
 #include <QList>
-#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -42,9 +41,6 @@ public:
     using TakeOverResult = std::variant<PumpContinueResponse, BaseResponse>;
 
     static inline const QString kPumpsDestination = QStringLiteral("/data/pumps");
-    static inline const QString kLostConnectionText =
-        QStringLiteral("Se ha perdido la conexión con el servidor\n\n"
-                       "Presione aquí para volver a intentarlo");
 
     PumpsPage(HttpClient client, QString socketUrl, Callbacks callbacks, QWidget* parent = nullptr);
     ~PumpsPage() override;
@@ -107,7 +103,6 @@ private:
     int refreshes_ = 0;
     QList<Pump> displayed_;
     bool scrollable_ = false;
-    bool firstPaintLogged_ = false;
 
     QStackedLayout* stack_ = nullptr;
     QWidget* loading_ = nullptr;
