@@ -160,12 +160,10 @@ private slots:
         QFETCH(ScriptedReply, scripted);
         QFETCH(bool, fails);
         QFETCH(QString, msg);
-        // The HTTP layer itself resends a request whose connection closed without a byte of
-        // answer, so a dropping server must drop every attempt.
-        for (int i = 0; i < (scripted.dropConnection ? 4 : 1); ++i)
-            sim().scriptNextReply("GET", "/public/auth/server", scripted);
+        sim().scriptNextReply("GET", "/public/auth/server", scripted);
         const auto reply = awaitTask(repository().doServerLiveApiCall());
         QCOMPARE(reply.failed(), fails);
+        QCOMPARE(sim().requests().size(), 1);
         if (!fails && !msg.isEmpty())
             QCOMPARE(reply.value->msg, std::optional<QString>(msg));
     }

@@ -3,8 +3,8 @@
 #include "resources/api_error.h"
 #include "resources/json_io.h"
 #include "resources/preferences_manager.h"
+#include "resources/upload_body.h"
 
-#include <QBuffer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -17,8 +17,10 @@ namespace {
 
 // Network-layer and proxy failures: nothing usable came back. Errors numbered from 200 on are
 // HTTP-level outcomes whose body is still the server's envelope.
+// A refused resend (the connection closed before any answer) is a transport failure too.
 bool isTransportFailure(QNetworkReply::NetworkError error) {
-    return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+    return (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) ||
+           error == QNetworkReply::ContentReSendError;
 }
 
 QByteArray charsetOf(const QByteArray& contentType) {
@@ -122,12 +124,13 @@ QCoro::Task<Json> ApiProvider::send(HttpClient client, QByteArray method, QStrin
     for (const auto& [name, value] : headers)
         request.setRawHeader(name, value);
 
-    QNetworkReply* reply = nullptr;
-    if (body) {
-        reply = client.manager()->sendCustomRequest(request, method, *body);
-    } else {
-        reply = client.manager()->sendCustomRequest(request, method);
-    }
+    // Every request goes out with a body that cannot be rewound (empty when the call has none),
+    // so the HTTP layer can never send it a second time on its own.
+    auto* upload = new UploadBody(body.value_or(QByteArray()));
+    request.setHeader(QNetworkRequest::ContentLengthHeader, upload->bytesAvailable());
+    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    QNetworkReply* reply = client.manager()->sendCustomRequest(request, method, upload);
+    upload->setParent(reply);
     // The reply is deleted only after it finished, never under this waiting call.
     const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(
         reply, [](QNetworkReply* r) { r->deleteLater(); });
@@ -227,4 +230,79 @@ QCoro::Task<FindCustomerResponse> ApiProvider::doFindCustomerApiCall(FindCustome
         group ? storedIdAsInteger(group->idBusinessGroup, "business group") : std::nullopt;
     co_return co_await call<FindCustomerResponse>(
         client, "POST", QStringLiteral("/public/customer/find"), request.toJson());
+}
+
+QCoro::Task<DenominationsResponse> ApiProvider::doDenominationsApiCall() {
+    return call<DenominationsResponse>(client_, "GET",
+                                       QStringLiteral("/public/attendant/currencyDenomination"),
+                                       std::nullopt, Headers{{"idCurrency", "1"}});
+}
+
+QCoro::Task<BaseResponse> ApiProvider::sendWorkingDay(HttpClient client, QString path,
+                                                      WorkingDayRequest request) {
+    // A coroutine, so an unreadable or non-integer stored id fails the call like any other
+    // failure, before anything is sent.
+    if (const std::optional<Company> company = PreferencesManager::getCompany())
+        request.idCompany = storedIdAsInteger(company->idCompany, "company");
+    if (const std::optional<OperationCenter> station = PreferencesManager::getOperationCenter())
+        request.idOperationCenter = storedIdAsInteger(station->idOperationCenter, "station");
+    co_return co_await call<BaseResponse>(client, "POST", std::move(path), request.toJson());
+}
+
+QCoro::Task<BaseResponse> ApiProvider::doOpenWorkingDayApiCall(WorkingDayRequest request) {
+    return sendWorkingDay(client_, QStringLiteral("/public/attendant/openWorkingDay"),
+                          std::move(request));
+}
+
+QCoro::Task<BaseResponse> ApiProvider::doCloseWorkingDayApiCall(WorkingDayRequest request) {
+    return sendWorkingDay(client_, QStringLiteral("/public/attendant/closeWorkingDay"),
+                          std::move(request));
+}
+
+QCoro::Task<BaseResponse> ApiProvider::doPrintCloseApiCall(QString idWorkingDay) {
+    const HttpClient client = client_;
+    Headers extra;
+    addCompanyHeaders(extra, true, true);
+    addHeaderIfAbsent(extra, "idWorkingDay", idWorkingDay.toUtf8());
+    const std::optional<Printer> printer = PreferencesManager::getDocumentPrinter();
+    const QString name = printer ? printer->printerName.value_or(QString()) : QString();
+    addHeaderIfAbsent(extra, "printer", (name.isEmpty() ? kDefaultClosePrinter : name).toUtf8());
+    co_return co_await call<BaseResponse>(client, "GET",
+                                          QStringLiteral("/public/print/salePoint/close/red"),
+                                          std::nullopt, std::move(extra));
+}
+
+QCoro::Task<DepositsResponse> ApiProvider::doGetDepositsApiCall() {
+    const HttpClient client = client_;
+    Headers extra;
+    addCompanyHeaders(extra, false, true);
+    co_return co_await call<DepositsResponse>(client, "GET",
+                                              QStringLiteral("/public/attendant/deposits"),
+                                              std::nullopt, std::move(extra));
+}
+
+QCoro::Task<BaseResponse> ApiProvider::doAddDepositApiCall(DepositRequest request) {
+    const HttpClient client = client_;
+    Headers extra;
+    if (const std::optional<OperationCenter> station = PreferencesManager::getOperationCenter())
+        request.idOperationCenter = station->idOperationCenter;
+    addCompanyHeaders(extra, false, true);
+    co_return co_await call<BaseResponse>(client, "POST",
+                                          QStringLiteral("/public/attendant/deposit"),
+                                          request.toJson(), std::move(extra));
+}
+
+QCoro::Task<BaseResponse> ApiProvider::doDeleteDepositApiCall(QString idMovementCash) {
+    const HttpClient client = client_;
+    Headers extra;
+    addCompanyHeaders(extra, false, true);
+    co_return co_await call<BaseResponse>(client, "DELETE",
+                                          QStringLiteral("/public/attendant/deposit/") +
+                                              encodePathSegment(idMovementCash),
+                                          std::nullopt, std::move(extra));
+}
+
+QCoro::Task<CurrenciesResponse> ApiProvider::doCurrenciesApiCall() {
+    return call<CurrenciesResponse>(client_, "GET", QStringLiteral("/public/pos/currencies"),
+                                    std::nullopt);
 }

@@ -1,7 +1,12 @@
 #pragma once
 
+#include "model/request/deposit_request.h"
 #include "model/request/find_customer_request.h"
+#include "model/request/working_day_request.h"
 #include "model/response/base_response.h"
+#include "model/response/currencies_response.h"
+#include "model/response/denominations_response.h"
+#include "model/response/deposits_response.h"
 #include "model/response/document_types_response.h"
 #include "model/response/find_customer_response.h"
 #include "model/response/login_response.h"
@@ -46,6 +51,26 @@ public:
     // before anything is sent, rather than searching outside the terminal's company.
     QCoro::Task<FindCustomerResponse> doFindCustomerApiCall(FindCustomerRequest request);
 
+    // The station's cash denominations; the currency goes in the "idCurrency" header ("1").
+    QCoro::Task<DenominationsResponse> doDenominationsApiCall();
+    // The open and close calls set the request's company and station from the stored records
+    // (each only when stored) at every send, so a request sent again carries them again. A
+    // stored id that is not an integer fails the call before anything is sent.
+    QCoro::Task<BaseResponse> doOpenWorkingDayApiCall(WorkingDayRequest request);
+    QCoro::Task<BaseResponse> doCloseWorkingDayApiCall(WorkingDayRequest request);
+    // Prints the shift-close receipt of the working day on the stored document printer (the
+    // station's default receipt printer when none is stored).
+    QCoro::Task<BaseResponse> doPrintCloseApiCall(QString idWorkingDay);
+    static inline const QString kDefaultClosePrinter = QStringLiteral("EPSON TM-T88V Receipt");
+
+    // The station's deposits; the station goes in the "idOperationCenter" header when stored.
+    QCoro::Task<DepositsResponse> doGetDepositsApiCall();
+    // The stored station, when there is one, goes into the body and the header.
+    QCoro::Task<BaseResponse> doAddDepositApiCall(DepositRequest request);
+    // The id is percent-encoded as one path segment.
+    QCoro::Task<BaseResponse> doDeleteDepositApiCall(QString idMovementCash);
+    QCoro::Task<CurrenciesResponse> doCurrenciesApiCall();
+
     // The common headers, in order: API-key, APP-origen, APP-version, Content-Type (with
     // "; charset=utf-8" when the call carries a body) and APP-token when one is stored.
     static QCoro::Task<Headers> getCommonHeaders(QString apiKey, bool hasBody);
@@ -78,6 +103,9 @@ private:
     template <class Reply>
     static QCoro::Task<Reply> call(HttpClient client, QByteArray method, QString path,
                                    std::optional<nlohmann::ordered_json> body, Headers extra = {});
+
+    static QCoro::Task<BaseResponse> sendWorkingDay(HttpClient client, QString path,
+                                                    WorkingDayRequest request);
 
     HttpClient client_;
 };

@@ -1,5 +1,8 @@
 #include "resources/json_io.h"
 
+#include <cstdint>
+#include <limits>
+
 const Json* JsonIo::find(const Json& object, const char* key) {
     if (!object.is_object())
         throw JsonTypeError("expected a JSON object");
@@ -33,6 +36,21 @@ std::optional<bool> JsonIo::readBool(const Json& object, const char* key) {
     if (!value->is_boolean())
         throw JsonTypeError(std::string("expected a boolean at \"") + key + "\"");
     return value->get<bool>();
+}
+
+std::optional<qint64> JsonIo::readInteger(const Json& object, const char* key) {
+    const Json* value = find(object, key);
+    if (!value || value->is_null())
+        return std::nullopt;
+    if (value->is_number_unsigned()) {
+        const auto number = value->get<std::uint64_t>();
+        if (number > std::uint64_t(std::numeric_limits<qint64>::max()))
+            throw JsonTypeError(std::string("integer out of range at \"") + key + "\"");
+        return qint64(number);
+    }
+    if (!value->is_number_integer())
+        throw JsonTypeError(std::string("expected an integer at \"") + key + "\"");
+    return value->get<qint64>();
 }
 
 std::optional<QList<QString>> JsonIo::readTextList(const Json& object, const char* key) {

@@ -27,6 +27,9 @@ public:
     static QString readTextOrEmpty(const Json& object, const char* key);
     // Missing key or null -> nothing; a boolean -> its value; anything else throws.
     static std::optional<bool> readBool(const Json& object, const char* key);
+    // Missing key or null -> nothing; a whole number that fits 64 bits -> its value; anything
+    // else (a fraction, a text, a number beyond the range) throws.
+    static std::optional<qint64> readInteger(const Json& object, const char* key);
 
     // Writes the text, or JSON null when absent.
     static void writeText(Json& object, const char* key, const std::optional<QString>& value);

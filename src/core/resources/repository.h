@@ -28,6 +28,31 @@ public:
         return provider_.doFindCustomerApiCall(std::move(request));
     }
 
+    QCoro::Task<DenominationsResponse> doDenominationsApiCall() {
+        return provider_.doDenominationsApiCall();
+    }
+    QCoro::Task<BaseResponse> doOpenWorkingDayApiCall(WorkingDayRequest request) {
+        return provider_.doOpenWorkingDayApiCall(std::move(request));
+    }
+    QCoro::Task<BaseResponse> doCloseWorkingDayApiCall(WorkingDayRequest request) {
+        return provider_.doCloseWorkingDayApiCall(std::move(request));
+    }
+    QCoro::Task<BaseResponse> doPrintCloseApiCall(QString idWorkingDay) {
+        return provider_.doPrintCloseApiCall(std::move(idWorkingDay));
+    }
+    QCoro::Task<DepositsResponse> doGetDepositsApiCall() {
+        return provider_.doGetDepositsApiCall();
+    }
+    QCoro::Task<BaseResponse> doAddDepositApiCall(DepositRequest request) {
+        return provider_.doAddDepositApiCall(std::move(request));
+    }
+    QCoro::Task<BaseResponse> doDeleteDepositApiCall(QString idMovementCash) {
+        return provider_.doDeleteDepositApiCall(std::move(idMovementCash));
+    }
+    QCoro::Task<CurrenciesResponse> doCurrenciesApiCall() {
+        return provider_.doCurrenciesApiCall();
+    }
+
 private:
     ApiProvider provider_;
 };
