@@ -112,10 +112,8 @@ Json AttendantRoster::activitiesOf(const QString& companyId) const {
     return list;
 }
 
-Json AttendantRoster::workingDay(const Attendant& attendant) const {
-    if (!attendant.working)
-        return Json();
-    Json day = *attendant.working;
+Json AttendantRoster::workingDay(const Attendant& attendant, const Json& record) const {
+    Json day = record;
     const QString scheduleId = seed::text(day, "id_schedule");
     fillIfNull(day, "id_company", attendant.companyId);
     fillIfNull(day, "id_operation_center", attendant.operationCenterId);

@@ -20,7 +20,7 @@ public:
         QString operationCenterId;
         QString salePointId;
         Json user;                   // a User record
-        std::optional<Json> working; // a Work record as seeded; absent when no day is open
+        std::optional<Json> working; // the day open at start, as seeded; absent when none is
     };
 
     // Throws seed::Problem. stationCompanies maps every known station to its company.
@@ -36,10 +36,11 @@ public:
     Json salePoint(const QString& salePointId) const;
     // The company's economic activities, in seed order (a JSON array).
     Json activitiesOf(const QString& companyId) const;
-    // The attendant's open working day as the server reports it: the seed's record with the
-    // attendant's company, station, sale point and user, the schedule's description, and the
-    // coded ids of its schedule and of the station's current one. Null when no day is open.
-    Json workingDay(const Attendant& attendant) const;
+    // One of the attendant's working days as the server reports it: record (a Work record as
+    // seeded or opened) with the attendant's company, station, sale point and user, the
+    // schedule's description, and the coded ids of its schedule and of the station's current
+    // one filled in where record leaves them null.
+    Json workingDay(const Attendant& attendant, const Json& record) const;
 
     // The opaque form in which the server sends schedule ids; equal ids give equal codes.
     static QString scheduleCode(const QString& scheduleId);

@@ -214,4 +214,27 @@ inline constexpr std::array<std::string_view, 48> product{"id_business_group",
                                                           "background_color",
                                                           "has_taxes"};
 
+inline constexpr std::array<std::string_view, 5> currency{
+    "id_currency", "code_currency", "name_currency", "nm_code_currency", "code_symbol"};
+
+// "quantity" is a JSON integer; every other value is text.
+inline constexpr std::array<std::string_view, 8> denomination{
+    "id_denomination", "code_currency",    "name_currency",        "code_symbol",
+    "cd_denomination", "ds_denominations", "amount_denominations", "quantity"};
+
+inline constexpr std::array<std::string_view, 14> deposit{"id_movement_cash",
+                                                          "id_currency",
+                                                          "movement_date",
+                                                          "name_currency",
+                                                          "code_symbol",
+                                                          "id_payment_method",
+                                                          "ds_payment_method",
+                                                          "id_payment_method_company",
+                                                          "ds_payment_method_company",
+                                                          "cd_reference",
+                                                          "ob_movement_cash",
+                                                          "id_bank_account",
+                                                          "cd_type_movement_cash",
+                                                          "nm_movement_cash"};
+
 } // namespace record_keys

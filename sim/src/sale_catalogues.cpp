@@ -106,6 +106,15 @@ std::optional<Json> SaleCatalogues::paymentMethods(const QString& companyId,
     return list;
 }
 
+std::optional<Json> SaleCatalogues::paymentMethod(const QString& companyId, const QString& methodId,
+                                                  const QString& methodCompanyId) const {
+    const auto found = std::find_if(methods_.begin(), methods_.end(), [&](const Method& m) {
+        return m.companyId == companyId && seed::text(m.record, "id_payment_method") == methodId &&
+               seed::text(m.record, "id_payment_method_company") == methodCompanyId;
+    });
+    return found != methods_.end() ? std::optional<Json>(found->record) : std::nullopt;
+}
+
 std::optional<Json> SaleCatalogues::findCustomer(const QString& typeId,
                                                  const QString& number) const {
     const auto found = std::find_if(customers_.begin(), customers_.end(), [&](const Json& c) {

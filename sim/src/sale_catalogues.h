@@ -22,6 +22,10 @@ public:
     // The company's payment methods for a transaction type "C", "CC" or "PP", or all of them
     // for "ALL" (a JSON array). nullopt for any other type.
     std::optional<Json> paymentMethods(const QString& companyId, const QString& type) const;
+    // The company's method with this pair of ids, whatever the transaction types it serves, or
+    // nullopt.
+    std::optional<Json> paymentMethod(const QString& companyId, const QString& methodId,
+                                      const QString& methodCompanyId) const;
     // The customer with this identification type and number, or nullopt.
     std::optional<Json> findCustomer(const QString& typeId, const QString& number) const;
 

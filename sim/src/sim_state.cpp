@@ -1,10 +1,13 @@
 #include "sim_state.h"
 
 #include "attendant_roster.h"
+#include "currency_catalogue.h"
+#include "deposit_book.h"
 #include "pump_table.h"
 #include "record_keys.h"
 #include "sale_catalogues.h"
 #include "seed_reader.h"
+#include "working_day_ledger.h"
 
 #include <QFile>
 #include <QHash>
@@ -26,6 +29,9 @@ struct SimState::Data {
     PumpTable pumps;
     AttendantRoster attendants;
     SaleCatalogues catalogues;
+    CurrencyCatalogue currencies;
+    WorkingDayLedger workingDays;
+    DepositBook deposits;
 };
 
 namespace {
@@ -199,6 +205,9 @@ void SimState::readFeatures(const Json& source, Data& data) {
     for (const Json& company : data.companies)
         companyIds << text(company, "id_company");
     data.catalogues.load(source, companyIds);
+    data.currencies.load(source);
+    data.workingDays.load(source, data.attendants);
+    data.deposits.load(source, stationCompanies, data.currencies, data.catalogues);
 }
 
 QString SimState::errorString() const {
@@ -302,6 +311,26 @@ const AttendantRoster& SimState::attendants() const {
 
 const SaleCatalogues& SimState::catalogues() const {
     return d_->catalogues;
+}
+
+const CurrencyCatalogue& SimState::currencies() const {
+    return d_->currencies;
+}
+
+WorkingDayLedger& SimState::workingDays() {
+    return d_->workingDays;
+}
+
+const WorkingDayLedger& SimState::workingDays() const {
+    return d_->workingDays;
+}
+
+DepositBook& SimState::deposits() {
+    return d_->deposits;
+}
+
+const DepositBook& SimState::deposits() const {
+    return d_->deposits;
 }
 
 // The company with the placeholders of its addresses replaced by the ports actually served.

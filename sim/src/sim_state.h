@@ -6,8 +6,11 @@
 #include <nlohmann/json_fwd.hpp>
 
 class AttendantRoster;
+class CurrencyCatalogue;
+class DepositBook;
 class PumpTable;
 class SaleCatalogues;
+class WorkingDayLedger;
 
 // The station's data, loaded from a seed file and kept in memory for the simulator's lifetime.
 // Records are held already shaped like the terminal reads them: every value JSON text or null,
@@ -61,6 +64,11 @@ public:
     const PumpTable& pumps() const;
     const AttendantRoster& attendants() const;
     const SaleCatalogues& catalogues() const;
+    const CurrencyCatalogue& currencies() const;
+    WorkingDayLedger& workingDays();
+    const WorkingDayLedger& workingDays() const;
+    DepositBook& deposits();
+    const DepositBook& deposits() const;
 
 private:
     struct Data;

@@ -1,11 +1,19 @@
 #include "station_simulator.h"
 
 #include "attendant_roster.h"
+#include "currency_catalogue.h"
+#include "deposit_book.h"
+#include "deposit_form.h"
+#include "json_body.h"
+#include "money.h"
 #include "pump_generator.h"
 #include "pump_table.h"
 #include "recording_tcp_server.h"
 #include "sale_catalogues.h"
+#include "seed_reader.h"
 #include "stomp_broker.h"
+#include "working_day_form.h"
+#include "working_day_ledger.h"
 
 #include <QHttpServerRequest>
 #include <QMetaEnum>
@@ -16,8 +24,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <array>
-#include <cstdint>
-#include <limits>
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -27,6 +34,8 @@ namespace {
 
 const QString kBasePath = QStringLiteral("/api-gas");
 const QString kPumpsDestination = QStringLiteral("/data/pumps");
+// No till holds ten trillion colones: a count above it is a malformed body, not a count.
+constexpr qint64 kMaxDeclaredCents = 1'000'000'000'000'000;
 
 QByteArray reasonPhrase(int status) {
     switch (status) {
@@ -151,39 +160,6 @@ QByteArray encode(const Json& object) {
         object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
-std::string stringMember(const Json& object, const char* key, bool* ok) {
-    const auto found = object.find(key);
-    if (found == object.end() || !found->is_string()) {
-        *ok = false;
-        return {};
-    }
-    return found->get<std::string>();
-}
-
-// The parsed body when it is a JSON object; nullopt for anything else (not JSON, invalid
-// UTF-8, an array, ...).
-std::optional<Json> objectBody(const QByteArray& body) {
-    Json parsed = Json::parse(body.constBegin(), body.constEnd(), nullptr, false);
-    return parsed.is_object() ? std::optional<Json>(std::move(parsed)) : std::nullopt;
-}
-
-// The integer member key, or nullopt when it is missing or not an integer.
-std::optional<qint64> integerMember(const Json& object, const char* key) {
-    const auto found = object.find(key);
-    if (found == object.end() || !found->is_number_integer())
-        return std::nullopt;
-    if (found->is_number_unsigned() &&
-        found->get<std::uint64_t>() > std::uint64_t(std::numeric_limits<qint64>::max()))
-        return std::nullopt;
-    return found->get<qint64>();
-}
-
-// Missing, null or an integer, as the terminal writes ids it may not have.
-bool isOptionalInteger(const Json& object, const char* key) {
-    const auto found = object.find(key);
-    return found == object.end() || found->is_null() || integerMember(object, key).has_value();
-}
-
 Json envelope(const char* status, const QString& msg) {
     Json reply = Json::object();
     reply["status"] = status;
@@ -233,6 +209,18 @@ const QList<StationSimulator::Route>& StationSimulator::routes() {
         {"GET", QStringLiteral("/public/customer/documents"), &StationSimulator::documentTypes},
         {"GET", QStringLiteral("/public/pos/paymentMethods"), &StationSimulator::paymentMethods},
         {"POST", QStringLiteral("/public/customer/find"), &StationSimulator::findCustomer},
+        {"GET", QStringLiteral("/public/attendant/currencyDenomination"),
+         &StationSimulator::denominations},
+        {"POST", QStringLiteral("/public/attendant/openWorkingDay"),
+         &StationSimulator::openWorkingDay},
+        {"POST", QStringLiteral("/public/attendant/closeWorkingDay"),
+         &StationSimulator::closeWorkingDay},
+        {"GET", QStringLiteral("/public/print/salePoint/close/red"), &StationSimulator::printClose},
+        {"GET", QStringLiteral("/public/attendant/deposits"), &StationSimulator::depositList},
+        {"POST", QStringLiteral("/public/attendant/deposit"), &StationSimulator::addDeposit},
+        {"DELETE", QStringLiteral("/public/attendant/deposit/{id}"),
+         &StationSimulator::deleteDeposit},
+        {"GET", QStringLiteral("/public/pos/currencies"), &StationSimulator::currencies},
     };
     return table;
 }
@@ -385,6 +373,30 @@ Json StationSimulator::peopleOf(const QString& operationCenterId) const {
     return people;
 }
 
+const WorkingDayLedger& StationSimulator::workingDays() const {
+    return state_.workingDays();
+}
+
+Json StationSimulator::workingDay(const QString& tag) const {
+    const AttendantRoster::Attendant* attendant = state_.attendants().withTag(tag);
+    const WorkingDayLedger::Day* day = state_.workingDays().openDayOf(tag);
+    if (!attendant || !day)
+        return Json();
+    return state_.attendants().workingDay(*attendant, day->record);
+}
+
+bool StationSimulator::setExpectedCash(const QString& tag, double colones) {
+    return state_.workingDays().setExpected(tag, std::llround(colones * 100));
+}
+
+const QList<StationSimulator::PrintedReceipt>& StationSimulator::printedReceipts() const {
+    return printedReceipts_;
+}
+
+Json StationSimulator::deposits(const QString& operationCenterId) const {
+    return state_.deposits().deposits(operationCenterId);
+}
+
 void StationSimulator::scriptNextReply(const QByteArray& method, const QString& path,
                                        ScriptedReply reply) {
     const QString relative = relativePath(path);
@@ -499,8 +511,8 @@ ScriptedReply StationSimulator::login(const ReceivedRequest& request,
     const Json body =
         Json::parse(request.body.constBegin(), request.body.constEnd(), nullptr, false);
     bool ok = body.is_object();
-    const std::string username = ok ? stringMember(body, "username", &ok) : std::string();
-    const std::string password = ok ? stringMember(body, "password", &ok) : std::string();
+    const std::string username = ok ? json_body::text(body, "username", &ok) : std::string();
+    const std::string password = ok ? json_body::text(body, "password", &ok) : std::string();
     if (!ok)
         return ScriptedReply::envelope(QStringLiteral("ERROR"),
                                        QStringLiteral("Solicitud inválida"), 400);
@@ -550,11 +562,11 @@ ScriptedReply StationSimulator::pumpMonitor(const ReceivedRequest& request,
 
 ScriptedReply StationSimulator::loginTag(const ReceivedRequest& request,
                                          const QStringList& /*params*/) {
-    const std::optional<Json> body = objectBody(request.body);
+    const std::optional<Json> body = json_body::object(request.body);
     bool ok = body.has_value();
-    const std::string tag = ok ? stringMember(*body, "tag", &ok) : std::string();
-    const std::string company = ok ? stringMember(*body, "company", &ok) : std::string();
-    const std::string group = ok ? stringMember(*body, "bussinnesGroup", &ok) : std::string();
+    const std::string tag = ok ? json_body::text(*body, "tag", &ok) : std::string();
+    const std::string company = ok ? json_body::text(*body, "company", &ok) : std::string();
+    const std::string group = ok ? json_body::text(*body, "bussinnesGroup", &ok) : std::string();
     if (!ok)
         return invalidRequest();
 
@@ -567,13 +579,15 @@ ScriptedReply StationSimulator::loginTag(const ReceivedRequest& request,
         (!groupId.isEmpty() && groupId != state_.businessGroupOf(attendant->companyId)))
         return ScriptedReply::refusal(QStringLiteral("TAG no registrado"));
 
+    const QString token = newAppToken();
+    sessions_.remember(token, attendant->tag);
     Json reply = envelope("SUCCESS", QStringLiteral("Bienvenido"));
-    reply["APP-token"] = newAppToken().toStdString();
+    reply["APP-token"] = token.toStdString();
     reply["user"] = attendant->user;
     reply["company"] = state_.company(attendant->companyId);
     reply["operationCenter"] = Json::array({state_.operationCenter(attendant->operationCenterId)});
     reply["activityEconomic"] = state_.attendants().activitiesOf(attendant->companyId);
-    const Json working = state_.attendants().workingDay(*attendant);
+    const Json working = workingDay(attendant->tag);
     if (!working.is_null())
         reply["working"] = working;
     reply["salePoint"] = state_.attendants().salePoint(attendant->salePointId);
@@ -608,13 +622,14 @@ ScriptedReply StationSimulator::paymentMethods(const ReceivedRequest& request,
 
 ScriptedReply StationSimulator::findCustomer(const ReceivedRequest& request,
                                              const QStringList& /*params*/) {
-    const std::optional<Json> body = objectBody(request.body);
-    if (!body || !isOptionalInteger(*body, "idCompany") ||
-        !isOptionalInteger(*body, "idBussinesGroup") || !integerMember(*body, "idCountry"))
+    const std::optional<Json> body = json_body::object(request.body);
+    if (!body || !json_body::isOptionalInteger(*body, "idCompany") ||
+        !json_body::isOptionalInteger(*body, "idBussinesGroup") ||
+        !json_body::integer(*body, "idCountry"))
         return invalidRequest();
-    const std::optional<qint64> type = integerMember(*body, "idTypeDocument");
+    const std::optional<qint64> type = json_body::integer(*body, "idTypeDocument");
     bool ok = type.has_value();
-    const std::string number = ok ? stringMember(*body, "numDocument", &ok) : std::string();
+    const std::string number = ok ? json_body::text(*body, "numDocument", &ok) : std::string();
     if (!ok)
         return invalidRequest();
 
@@ -626,5 +641,221 @@ ScriptedReply StationSimulator::findCustomer(const ReceivedRequest& request,
             encode(envelope("SUCCESS", QStringLiteral("Cliente no encontrado"))));
     Json reply = envelope("SUCCESS", QStringLiteral("Cliente encontrado"));
     reply["customer"] = *customer;
+    return ScriptedReply::json(encode(reply));
+}
+
+ScriptedReply StationSimulator::denominations(const ReceivedRequest& request,
+                                              const QStringList& /*params*/) {
+    if (!request.hasHeader("idCurrency"))
+        return ScriptedReply::envelope(QStringLiteral("ERROR"),
+                                       QStringLiteral("Debe indicar la moneda"), 400);
+    const std::optional<Json> pieces =
+        state_.currencies().denominations(header(request, "idCurrency"));
+    if (!pieces)
+        return ScriptedReply::refusal(QStringLiteral("Moneda no encontrada"));
+    Json reply = envelope("SUCCESS", QStringLiteral("Denominaciones de la moneda"));
+    reply["denominatios"] = *pieces; // sic: the terminal reads this spelling
+    return ScriptedReply::json(encode(reply));
+}
+
+std::optional<ScriptedReply>
+StationSimulator::identify(const ReceivedRequest& request,
+                           const AttendantRoster::Attendant** attendant) const {
+    if (!request.hasHeader("APP-token"))
+        return ScriptedReply::envelope(QStringLiteral("ERROR"),
+                                       QStringLiteral("Debe identificarse con su TAG"), 401);
+    *attendant = state_.attendants().withTag(sessions_.tagOf(header(request, "APP-token")));
+    if (!*attendant)
+        return ScriptedReply::envelope(
+            QStringLiteral("ERROR"),
+            QStringLiteral("Sesión de pistero no válida, identifíquese de nuevo con su TAG"), 401);
+    return std::nullopt;
+}
+
+std::optional<ScriptedReply>
+StationSimulator::checkCount(const AttendantRoster::Attendant& attendant,
+                             const WorkingDayForm& form, qint64* countedCents) const {
+    const auto differs = [](const std::optional<qint64>& sent, const QString& own) {
+        return sent && QString::number(*sent) != own;
+    };
+    if (QString::number(form.salePoint) != attendant.salePointId)
+        return ScriptedReply::refusal(
+            QStringLiteral("El punto de venta no corresponde al pistero"));
+    if (differs(form.company, attendant.companyId))
+        return ScriptedReply::refusal(QStringLiteral("La empresa no corresponde al pistero"));
+    if (differs(form.operationCenter, attendant.operationCenterId))
+        return ScriptedReply::refusal(
+            QStringLiteral("La estación de servicio no corresponde al pistero"));
+    const QString agent =
+        seed::text(state_.operationCenter(attendant.operationCenterId), "id_sales_agent");
+    if (differs(form.salesAgent, agent))
+        return ScriptedReply::refusal(
+            QStringLiteral("El agente de ventas no corresponde a la estación"));
+
+    const QString currency = QString::number(form.currency);
+    if (!state_.currencies().currency(currency))
+        return ScriptedReply::refusal(QStringLiteral("Moneda no encontrada"));
+    *countedCents = 0;
+    for (const WorkingDayForm::Counted& counted : form.counted) {
+        const std::optional<qint64> face =
+            state_.currencies().faceValue(currency, counted.denominationId);
+        if (!face)
+            return ScriptedReply::refusal(
+                QStringLiteral("Denominación %1 no encontrada").arg(counted.denominationId));
+        // Each term fits (quantities are capped); only a body listing absurd counts many times
+        // over could overflow the sum.
+        const qint64 amount = counted.quantity * *face;
+        if (amount > kMaxDeclaredCents - *countedCents)
+            return invalidRequest();
+        *countedCents += amount;
+    }
+    return std::nullopt;
+}
+
+ScriptedReply StationSimulator::openWorkingDay(const ReceivedRequest& request,
+                                               const QStringList& /*params*/) {
+    const AttendantRoster::Attendant* attendant = nullptr;
+    if (const std::optional<ScriptedReply> refusal = identify(request, &attendant))
+        return *refusal;
+    const std::optional<WorkingDayForm> form = WorkingDayForm::read(request.body);
+    if (!form)
+        return invalidRequest();
+    qint64 counted = 0;
+    if (const std::optional<ScriptedReply> refusal = checkCount(*attendant, *form, &counted))
+        return *refusal;
+
+    if (const WorkingDayLedger::Day* open = state_.workingDays().openDayOf(attendant->tag))
+        return ScriptedReply::refusal(
+            QStringLiteral("Ya tiene abierto el turno %1 desde %2; ciérrelo antes de abrir otro")
+                .arg(open->id, seed::text(open->record, "start_date")));
+    const QString schedule = seed::text(
+        state_.attendants().currentSchedule(attendant->operationCenterId), "id_schedule");
+    if (schedule.isNull())
+        return ScriptedReply::refusal(QStringLiteral("La estación no tiene un turno vigente"));
+    const WorkingDayLedger::Day& day =
+        state_.workingDays().open(*attendant, schedule, counted, form->denominations);
+    return ScriptedReply::json(
+        encode(envelope("SUCCESS", QStringLiteral("Turno %1 abierto con un monto inicial de %2")
+                                       .arg(day.id, money::colones(counted)))));
+}
+
+ScriptedReply StationSimulator::closeWorkingDay(const ReceivedRequest& request,
+                                                const QStringList& /*params*/) {
+    const AttendantRoster::Attendant* attendant = nullptr;
+    if (const std::optional<ScriptedReply> refusal = identify(request, &attendant))
+        return *refusal;
+    const std::optional<WorkingDayForm> form = WorkingDayForm::read(request.body);
+    // A close always says whether it is the preview, what the cards took and whose sales.
+    if (!form || !form->preview || !form->cardAmount || !form->salesAgent)
+        return invalidRequest();
+    qint64 counted = 0;
+    if (const std::optional<ScriptedReply> refusal = checkCount(*attendant, *form, &counted))
+        return *refusal;
+    const std::optional<qint64> card = money::parseCents(*form->cardAmount);
+    if (!card)
+        return ScriptedReply::refusal(QStringLiteral("Monto de tarjetas inválido"));
+
+    WorkingDayLedger& ledger = state_.workingDays();
+    const WorkingDayLedger::Day* day = ledger.openDayOf(attendant->tag);
+    if (!day)
+        return ScriptedReply::refusal(QStringLiteral("No tiene un turno abierto"));
+    const qint64 declared = counted + *card;
+    if (*form->preview == 1) {
+        const WorkingDayLedger::Assessment assessment = WorkingDayLedger::assess(*day, declared);
+        return ScriptedReply::json(encode(envelope(assessment.status, assessment.msg)));
+    }
+    day = ledger.close(attendant->tag, declared, form->denominations);
+    return ScriptedReply::json(
+        encode(envelope("SUCCESS", QStringLiteral("Turno %1 cerrado con un monto de %2")
+                                       .arg(day->id, money::colones(declared)))));
+}
+
+ScriptedReply StationSimulator::printClose(const ReceivedRequest& request,
+                                           const QStringList& /*params*/) {
+    const QString company = header(request, "idCompany");
+    const QString station = header(request, "idOperationCenter");
+    const QString dayId = header(request, "idWorkingDay");
+    const QString printer = header(request, "printer");
+    if (company.isEmpty() || station.isEmpty() || dayId.isEmpty() || printer.isEmpty())
+        return ScriptedReply::envelope(
+            QStringLiteral("ERROR"),
+            QStringLiteral("Debe indicar la empresa, la estación de servicio, el turno y la "
+                           "impresora"),
+            400);
+    const WorkingDayLedger::Day* day = state_.workingDays().day(dayId);
+    if (!day || day->companyId != company || day->operationCenterId != station)
+        return ScriptedReply::refusal(QStringLiteral("Turno no encontrado"));
+    if (!day->closed)
+        return ScriptedReply::refusal(
+            QStringLiteral("El turno %1 aún no se ha cerrado").arg(dayId));
+    printedReceipts_.append({dayId, printer});
+    return ScriptedReply::envelope(
+        QStringLiteral("SUCCESS"),
+        QStringLiteral("Comprobante enviado a la impresora %1").arg(printer));
+}
+
+std::optional<ScriptedReply> StationSimulator::stationOf(const ReceivedRequest& request,
+                                                         QString* station) const {
+    if (!request.hasHeader("idOperationCenter"))
+        return ScriptedReply::envelope(QStringLiteral("ERROR"),
+                                       QStringLiteral("Debe indicar la estación de servicio"), 400);
+    *station = header(request, "idOperationCenter");
+    if (!state_.pumps().hasStation(*station))
+        return ScriptedReply::refusal(QStringLiteral("Estación de servicio no encontrada"));
+    return std::nullopt;
+}
+
+ScriptedReply StationSimulator::depositList(const ReceivedRequest& request,
+                                            const QStringList& /*params*/) {
+    QString station;
+    if (const std::optional<ScriptedReply> refusal = stationOf(request, &station))
+        return *refusal;
+    Json reply = envelope("SUCCESS", QStringLiteral("Depósitos de la estación"));
+    reply["deposits"] = state_.deposits().deposits(station);
+    return ScriptedReply::json(encode(reply));
+}
+
+ScriptedReply StationSimulator::addDeposit(const ReceivedRequest& request,
+                                           const QStringList& /*params*/) {
+    const std::optional<DepositForm> form = DepositForm::read(request.body);
+    if (!form)
+        return invalidRequest();
+    QString station;
+    if (const std::optional<ScriptedReply> refusal = stationOf(request, &station))
+        return *refusal;
+    if (form->operationCenter && *form->operationCenter != station)
+        return ScriptedReply::refusal(
+            QStringLiteral("La estación del depósito no coincide con la de la solicitud"));
+    const std::optional<qint64> cents = money::parseCents(form->amount);
+    if (!cents || *cents <= 0)
+        return ScriptedReply::refusal(QStringLiteral("El monto debe ser un número mayor que cero"));
+    const std::optional<Json> currency = state_.currencies().currency(form->currency);
+    if (!currency)
+        return ScriptedReply::refusal(QStringLiteral("Moneda no encontrada"));
+    const std::optional<Json> method = state_.catalogues().paymentMethod(
+        state_.pumps().companyOf(station), form->paymentMethod, form->paymentMethodCompany);
+    if (!method)
+        return ScriptedReply::refusal(QStringLiteral("Método de pago no encontrado"));
+    const QString id = state_.deposits().add(station, *currency, *method, *cents,
+                                             form->observations, form->reference);
+    return ScriptedReply::envelope(QStringLiteral("SUCCESS"),
+                                   QStringLiteral("Depósito %1 registrado correctamente").arg(id));
+}
+
+ScriptedReply StationSimulator::deleteDeposit(const ReceivedRequest& request,
+                                              const QStringList& params) {
+    QString station;
+    if (const std::optional<ScriptedReply> refusal = stationOf(request, &station))
+        return *refusal;
+    if (!state_.deposits().remove(station, params.value(0)))
+        return ScriptedReply::refusal(QStringLiteral("Depósito no encontrado"));
+    return ScriptedReply::envelope(QStringLiteral("SUCCESS"),
+                                   QStringLiteral("Depósito eliminado correctamente"));
+}
+
+ScriptedReply StationSimulator::currencies(const ReceivedRequest& /*request*/,
+                                           const QStringList& /*params*/) {
+    Json reply = envelope("SUCCESS", QStringLiteral("Monedas disponibles"));
+    reply["currencies"] = state_.currencies().currencies();
     return ScriptedReply::json(encode(reply));
 }

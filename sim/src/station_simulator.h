@@ -1,5 +1,7 @@
 #pragma once
 
+#include "attendant_roster.h"
+#include "attendant_sessions.h"
 #include "forecourt_demo.h"
 #include "received_request.h"
 #include "scripted_reply.h"
@@ -9,11 +11,14 @@
 #include <QList>
 #include <QStringList>
 #include <nlohmann/json_fwd.hpp>
+#include <optional>
 
 class QTcpSocket;
 class QTimer;
 class RecordingTcpServer;
 class StompBroker;
+struct WorkingDayForm;
+class WorkingDayLedger;
 
 // A stand-in for the station server: serves the terminal's endpoints under "/api-gas" from an
 // in-memory state seeded from a JSON file, records every request, and lets tests queue odd
@@ -74,6 +79,24 @@ public:
     // first station of the seed.
     QString demoStation() const;
 
+    // Shifts and cash. Attendants are named by their tag.
+    struct PrintedReceipt {
+        QString workingDayId;
+        QString printer;
+    };
+    // Every working day, open or closed, with its counts and the cash it expects.
+    const WorkingDayLedger& workingDays() const;
+    // The attendant's open working day as a tag login reports it ("working"); null when none is
+    // open or the tag is unknown.
+    nlohmann::ordered_json workingDay(const QString& tag) const;
+    // The cash the attendant's open day should hold at closing, in colones (kept to the
+    // céntimo). False, changing nothing, when the attendant has no open day.
+    bool setExpectedCash(const QString& tag, double colones);
+    // The shift-close receipts printed so far, oldest first.
+    const QList<PrintedReceipt>& printedReceipts() const;
+    // The station's deposits as the deposit list serves them (a JSON array, newest first).
+    nlohmann::ordered_json deposits(const QString& operationCenterId) const;
+
     // Queues a reply for the next request with this method and path (relative to "/api-gas",
     // e.g. "/public/auth/login", without query). One reply per request, first queued first used.
     void scriptNextReply(const QByteArray& method, const QString& path, ScriptedReply reply);
@@ -124,6 +147,24 @@ private:
     ScriptedReply documentTypes(const ReceivedRequest& request, const QStringList& params);
     ScriptedReply paymentMethods(const ReceivedRequest& request, const QStringList& params);
     ScriptedReply findCustomer(const ReceivedRequest& request, const QStringList& params);
+    ScriptedReply denominations(const ReceivedRequest& request, const QStringList& params);
+    ScriptedReply openWorkingDay(const ReceivedRequest& request, const QStringList& params);
+    ScriptedReply closeWorkingDay(const ReceivedRequest& request, const QStringList& params);
+    ScriptedReply printClose(const ReceivedRequest& request, const QStringList& params);
+    ScriptedReply depositList(const ReceivedRequest& request, const QStringList& params);
+    ScriptedReply addDeposit(const ReceivedRequest& request, const QStringList& params);
+    ScriptedReply deleteDeposit(const ReceivedRequest& request, const QStringList& params);
+    ScriptedReply currencies(const ReceivedRequest& request, const QStringList& params);
+
+    // The attendant whose token the request carries; otherwise a refusal.
+    std::optional<ScriptedReply> identify(const ReceivedRequest& request,
+                                          const AttendantRoster::Attendant** attendant) const;
+    // Checks that a working-day body speaks of the attendant's own sale point, station and
+    // company, and counts its cash into *countedCents; otherwise a refusal.
+    std::optional<ScriptedReply> checkCount(const AttendantRoster::Attendant& attendant,
+                                            const WorkingDayForm& form, qint64* countedCents) const;
+    // The station named by the request's "idOperationCenter" header; otherwise a refusal.
+    std::optional<ScriptedReply> stationOf(const ReceivedRequest& request, QString* station) const;
 
     void publishPumps(const QString& operationCenterId);
     void demoStep();
@@ -141,4 +182,6 @@ private:
     QTimer* demoTimer_ = nullptr;
     ForecourtDemo demo_;
     QString watchedStation_; // of the latest pump monitor request
+    AttendantSessions sessions_;
+    QList<PrintedReceipt> printedReceipts_;
 };
