@@ -10,8 +10,9 @@ struct ScriptedReply {
     QByteArray contentType = "application/json;charset=UTF-8";
     QByteArray body;
     int delayMs = 0; // wait before answering
-    // Close the TCP connection without any answer. Qt's network client resends a request once
-    // when its connection closes before any answer, so queue two drops to make it give up.
+    // Close the TCP connection without any answer. A plain Qt network client may resend the
+    // request once on a new connection (the terminal's own client never does), so tests that
+    // use one directly queue two drops to make it give up.
     bool dropConnection = false;
     bool useNormal = false; // after the delay, answer as the endpoint normally would
 

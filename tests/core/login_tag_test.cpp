@@ -295,8 +295,7 @@ private slots:
         QTest::newRow("refusal") << one(Json{{"status", "ERROR"}, {"msg", "TAG no registrado"}})
                                  << "ERROR" << false;
         QTest::newRow("dropped connection")
-            << QList<ScriptedReply>{ScriptedReply::dropped(), ScriptedReply::dropped()} << ""
-            << false;
+            << QList<ScriptedReply>{ScriptedReply::dropped()} << "" << false;
         QTest::newRow("malformed body")
             << QList<ScriptedReply>{ScriptedReply::malformedBody()} << "" << false;
         QTest::newRow("user of the wrong type") << one([] {

@@ -269,8 +269,7 @@ private slots:
         QTest::newRow("refused") << QList<ScriptedReply>{slowRefusal}
                                  << QStringLiteral("Servidor no autorizado");
         QTest::newRow("connection dropped")
-            << QList<ScriptedReply>{ScriptedReply::dropped(), ScriptedReply::dropped()}
-            << kGenericError;
+            << QList<ScriptedReply>{ScriptedReply::dropped()} << kGenericError;
         QTest::newRow("reply cut off")
             << QList<ScriptedReply>{ScriptedReply::malformedBody()} << kGenericError;
         QTest::newRow("refused without a message")
@@ -375,8 +374,7 @@ private slots:
         QTest::newRow("refused by the server") // the simulator refuses the wrong password
             << QList<ScriptedReply>{} << QStringLiteral("Usuario o contraseña incorrectos");
         QTest::newRow("connection dropped")
-            << QList<ScriptedReply>{ScriptedReply::dropped(), ScriptedReply::dropped()}
-            << kGenericError;
+            << QList<ScriptedReply>{ScriptedReply::dropped()} << kGenericError;
         QTest::newRow("reply cut off")
             << QList<ScriptedReply>{ScriptedReply::malformedBody()} << kGenericError;
     }

@@ -325,7 +325,7 @@ void LoginTagDialogTest::failuresToastAndEmptyTheField_data() {
     QTest::newRow("reply without envelope")
         << QList<ScriptedReply>{ScriptedReply::json(R"({"APP-token":"x"})")} << kGeneric;
     QTest::newRow("dropped connection")
-        << QList<ScriptedReply>{ScriptedReply::dropped(), ScriptedReply::dropped()} << kGeneric;
+        << QList<ScriptedReply>{ScriptedReply::dropped()} << kGeneric;
     QTest::newRow("malformed body")
         << QList<ScriptedReply>{ScriptedReply::malformedBody()} << kGeneric;
     QTest::newRow("success without token") << QList<ScriptedReply>{ScriptedReply::json(

@@ -201,6 +201,9 @@ private slots:
 
     void settingsEntryOpensTheDialogWithTheStoredPrinters();
 
+    void everyMenuPageLeadsBackToANewMonitor_data();
+    void everyMenuPageLeadsBackToANewMonitor();
+
 private:
     std::unique_ptr<TestEnv> env_;
 };
@@ -746,6 +749,55 @@ void MainScreenTest::settingsEntryOpensTheDialogWithTheStoredPrinters() {
     // A tap outside the card closes it.
     QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
     QTRY_VERIFY_WITH_TIMEOUT(!dialog, kTimeoutMs);
+}
+
+// ---- the way back ----
+
+void MainScreenTest::everyMenuPageLeadsBackToANewMonitor_data() {
+    QTest::addColumn<int>("menuPage");
+    QTest::addColumn<Kind>("kind");
+    QTest::newRow("open shift") << 1 << Kind::OpenShift;
+    QTest::newRow("close shift") << 2 << Kind::CloseShift;
+    QTest::newRow("deposits") << 3 << Kind::Deposits;
+    QTest::newRow("documents") << 4 << Kind::Documents;
+}
+
+void MainScreenTest::everyMenuPageLeadsBackToANewMonitor() {
+    QFETCH(int, menuPage);
+    QFETCH(Kind, kind);
+    SimFixture sim;
+    PreferencesManager::setCompany(companyManaging(QStringLiteral("1")));
+    PreferencesManager::setOperationCenter(stationNamed(kStation));
+    const auto monitorLoads = [&sim] {
+        return std::count_if(sim.sim().requests().begin(), sim.sim().requests().end(),
+                             [](const ReceivedRequest& request) {
+                                 return request.path.endsWith(QStringLiteral("/pumps/monitor"));
+                             });
+    };
+    MainScreen screen(sim.client(), sim.sim().stompUrl(), stationNamed(kStation));
+    screen.resize(1366, 768);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+    QTRY_COMPARE_WITH_TIMEOUT(monitorLoads(), 1, kTimeoutMs);
+    QPointer<QWidget> firstMonitor = screen.shownPageWidget();
+
+    awaitTask(PreferencesManager::setAppToken(kToken));
+    screen.onUpdateUser(attendant());
+    awaitTask(screen.onChangeMenuPage(menuPage));
+    QCOMPARE(screen.shownPage(), kind);
+    auto* back =
+        screen.shownPageWidget()->findChild<QAbstractButton*>(QStringLiteral("backButton"));
+    QVERIFY(back);
+    QTRY_VERIFY_WITH_TIMEOUT(back->isVisible(), kTimeoutMs);
+    QTest::mouseClick(back, Qt::LeftButton);
+
+    QTRY_COMPARE_WITH_TIMEOUT(screen.shownPage(), Kind::Pumps, kTimeoutMs);
+    QCOMPARE(screen.menuPage(), 0);
+    QVERIFY(!screen.currentUser().has_value());
+    QCOMPARE(storedToken(), QString());
+    // The monitor is a new one that loads the pumps again.
+    QTRY_COMPARE_WITH_TIMEOUT(monitorLoads(), 2, kTimeoutMs);
+    QVERIFY(screen.shownPageWidget() != firstMonitor.data());
 }
 
 QTEST_MAIN(MainScreenTest)

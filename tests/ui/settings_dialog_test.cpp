@@ -318,8 +318,7 @@ void SettingsDialogTest::failuresShowTheRetryText_data() {
     QTest::newRow("malformed body") << QList<ScriptedReply>{ScriptedReply::malformedBody()};
     QTest::newRow("printers of the wrong type")
         << QList<ScriptedReply>{ScriptedReply::json(R"({"status":"SUCCESS","printers":"P1"})")};
-    QTest::newRow("dropped connection")
-        << QList<ScriptedReply>{ScriptedReply::dropped(), ScriptedReply::dropped()};
+    QTest::newRow("dropped connection") << QList<ScriptedReply>{ScriptedReply::dropped()};
 }
 
 void SettingsDialogTest::failuresShowTheRetryText() {

@@ -24,7 +24,9 @@ inline const QColor greyLight = QColor(0xEE, 0xEE, 0xEE);      // placeholders, 
 inline const QColor text = QColor(0x21, 0x21, 0x21);           // body text
 inline const QColor gridLine = QColor(0xEA, 0xEA, 0xEA);       // between the pump monitor's cells
 inline const QColor placeholderBar = QColor(0xE3, 0xE3, 0xE3); // a value not known yet
-inline const QColor hint = QColor(0xBD, 0xBD, 0xBD); // light icons such as the scroll hint
+inline const QColor hint = QColor(0xBD, 0xBD, 0xBD);         // light icons such as the scroll hint
+inline const QColor choiceChosen = QColor(0x0D, 0x47, 0xA1); // the chosen payment method
+inline const QColor choiceOther = QColor(0x5B, 0x9B, 0xD5);  // the other payment methods
 
 inline constexpr int buttonHeight = 50;
 inline constexpr int buttonFontSize = 17;

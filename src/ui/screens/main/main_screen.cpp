@@ -12,6 +12,7 @@
 #include "resources/toast.h"
 #include "screens/auth/auth_screen.h"
 #include "screens/main/login_tag_dialog.h"
+#include "screens/main/menu_page_factory.h"
 #include "screens/main/settings_dialog.h"
 #include "screens/pumps/pumps_page.h"
 
@@ -150,6 +151,7 @@ void paintMenuButton(QToolButton* button, const char* picture, bool current) {
             .arg(CustomWidgets::cssColour(colour), CustomWidgets::cssColour(Theme::white)));
 }
 
+// The stand-in of a second page whose screen is not in the terminal yet.
 QWidget* makePlaceholder(MainScreen::PageKind kind) {
     static const QHash<MainScreen::PageKind, QString> names{
         {MainScreen::PageKind::Pumps, QStringLiteral("pumpsPage")},
@@ -157,10 +159,6 @@ QWidget* makePlaceholder(MainScreen::PageKind kind) {
         {MainScreen::PageKind::Invoice, QStringLiteral("invoicePage")},
         {MainScreen::PageKind::Finish, QStringLiteral("finishPage")},
         {MainScreen::PageKind::Empty, QStringLiteral("emptyPage")},
-        {MainScreen::PageKind::OpenShift, QStringLiteral("openShiftPage")},
-        {MainScreen::PageKind::CloseShift, QStringLiteral("closeShiftPage")},
-        {MainScreen::PageKind::Deposits, QStringLiteral("depositsPage")},
-        {MainScreen::PageKind::Documents, QStringLiteral("documentsPage")},
     };
     QWidget* page = nullptr;
     if (kind == MainScreen::PageKind::Empty) {
@@ -575,10 +573,22 @@ void MainScreen::showMenuPage(PageKind kind) {
         return;
     // The pair's pages go with it; they are built anew when the menu page closes.
     dropLater(d->slide);
+    if (d->menuWidget && MenuPageFactory::switchMode(d->menuWidget, d->menuKind, kind)) {
+        d->menuKind = kind;
+        return;
+    }
     dropLater(d->menuWidget);
     d->menuKind = kind;
-    d->menuWidget = makePlaceholder(kind);
+    d->menuWidget = MenuPageFactory::make(kind, d->client, pageCallbacks());
     d->contentLayout->addWidget(d->menuWidget);
+}
+
+PageCallbacks MainScreen::pageCallbacks() {
+    PageCallbacks callbacks;
+    callbacks.onUpdateUser = [this](std::optional<User> user) { onUpdateUser(std::move(user)); };
+    callbacks.onChangePage = [this](PageChange change) { onChangePage(std::move(change)); };
+    callbacks.onChangeMenuPage = [this](int menuPage) { onChangeMenuPage(menuPage); };
+    return callbacks;
 }
 
 void MainScreen::showSlidingPair() {

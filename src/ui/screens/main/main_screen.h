@@ -7,6 +7,7 @@
 #include "model/response/login_tag_response.h"
 #include "model/user.h"
 #include "resources/http_client.h"
+#include "screens/main/page_callbacks.h"
 #include "screens/main/page_change.h"
 
 #include <QList>
@@ -105,6 +106,7 @@ private:
     void signOut();
     void redraw();
     void showMenuPage(PageKind kind);
+    PageCallbacks pageCallbacks();
     void showSlidingPair();
     PumpsPage* makePumpsPage();
     void updateFrame();
