@@ -108,6 +108,7 @@ private slots:
     void theStationGetsTheDepositAsTyped();
     void oneRequestPerConfirmation_data();
     void oneRequestPerConfirmation();
+    void enterHeldThroughARefusalSendsOnce();
     void cancellingYieldsNothing();
     void looksRightAtBothWindowSizes_data();
     void looksRightAtBothWindowSizes();
@@ -387,6 +388,30 @@ void DepositDialogTest::oneRequestPerConfirmation() {
     QVERIFY(awaited_.response && awaited_.response->isSuccess());
     QTest::qWait(300); // a late second request would have arrived by now
     QCOMPARE(addRequests(), 1);
+}
+
+void DepositDialogTest::enterHeldThroughARefusalSendsOnce() {
+    sim_->sim().scriptNextReply("POST", kAddPath, ScriptedReply::refusal("Caja cerrada"));
+    QVERIFY(open());
+    continueToMethods(QStringLiteral("20000"), QStringLiteral("Cierre parcial"));
+    QTest::mouseClick(methodButton(QStringLiteral("EFECTIVO")), Qt::LeftButton);
+    auto* add = child<DebouncedButton>("addButton");
+    QTRY_VERIFY_WITH_TIMEOUT(!add->isCoolingDown(), kTimeoutMs);
+    add->setFocus();
+    holdEnter(add, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(errorToast(), QStringLiteral("Caja cerrada"), kTimeoutMs);
+    // The key is still down when the buttons come back: its repeats must not send it again.
+    QTRY_VERIFY_WITH_TIMEOUT(add->isVisible() && !add->isCoolingDown(), kTimeoutMs);
+    add->setFocus();
+    for (int i = 0; i < 5; ++i) {
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"),
+                         true);
+        QApplication::sendEvent(add, &repeat);
+        QTest::qWait(Theme::debounceMs / 2);
+    }
+    QTest::qWait(300);
+    QCOMPARE(addRequests(), 1);
+    QVERIFY(!awaited_.done);
 }
 
 void DepositDialogTest::cancellingYieldsNothing() {

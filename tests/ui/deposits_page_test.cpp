@@ -149,6 +149,7 @@ private slots:
     void search_data();
     void search();
     void deletingKeepsTheSearchAndDoesNotReload();
+    void aDepositWithoutAnIdIsNotDeleted();
     void oneDeletePerConfirmation_data();
     void oneDeletePerConfirmation();
     void leavingThePageDropsTheDeletion_data();
@@ -284,9 +285,8 @@ qsizetype DepositsPageTest::requestCount(const QByteArray& method, const QString
     return count;
 }
 
-// Taps the lost-connection text. Whether the network stack sends a dropped request again
-// depends on the connection it went out on, so a scripted fault the first call left unused
-// makes the next tap fail the same way; those taps come first.
+// Taps the lost-connection text until the call succeeds: each request meets the next scripted
+// fault, so while some are left a tap fails again.
 void DepositsPageTest::tapRetry(QWidget* in, const char* name, const QString& path,
                                 qsizetype scripted) const {
     const auto tap = [&] {
@@ -407,6 +407,21 @@ void DepositsPageTest::deletingKeepsTheSearchAndDoesNotReload() {
 
     search(QString());
     QCOMPARE(shownIds(), QStringList({"505", "503", "502", "501"}));
+}
+
+void DepositsPageTest::aDepositWithoutAnIdIsNotDeleted() {
+    sim_->sim().scriptNextReply(
+        "GET", "/public/attendant/deposits",
+        ScriptedReply::json(R"({"status":"SUCCESS","deposits":[{"id_movement_cash":null,)"
+                            R"("movement_date":"2024-03-15 09:05:00","nm_movement_cash":"5"}]})"));
+    QVERIFY(openPage());
+    QVERIFY(waitForList());
+    clickBin(0);
+    QTRY_VERIFY_WITH_TIMEOUT(!window_->findChildren<Toast*>().isEmpty(), kTimeoutMs);
+    QCOMPARE(window_->findChildren<Toast*>().constLast()->message(), kGeneric);
+    QVERIFY(openAlerts().isEmpty());
+    QCOMPARE(requestCount("DELETE", QStringLiteral("/public/attendant/deposit/")), 0);
+    QCOMPARE(page_->shownDeposits().size(), 1);
 }
 
 void DepositsPageTest::oneDeletePerConfirmation_data() {

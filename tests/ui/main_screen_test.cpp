@@ -18,6 +18,7 @@
 #include "screens/main/login_tag_dialog.h"
 #include "screens/main/main_screen.h"
 #include "screens/main/settings_dialog.h"
+#include "screens/main/working_day_page.h"
 #include "screens/pumps/pumps_page.h"
 
 #include <QAbstractButton>
@@ -201,6 +202,7 @@ private slots:
 
     void settingsEntryOpensTheDialogWithTheStoredPrinters();
 
+    void switchingBetweenOpenAndCloseShiftKeepsOnePage();
     void everyMenuPageLeadsBackToANewMonitor_data();
     void everyMenuPageLeadsBackToANewMonitor();
 
@@ -749,6 +751,37 @@ void MainScreenTest::settingsEntryOpensTheDialogWithTheStoredPrinters() {
     // A tap outside the card closes it.
     QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
     QTRY_VERIFY_WITH_TIMEOUT(!dialog, kTimeoutMs);
+}
+
+// ---- the shift pages ----
+
+void MainScreenTest::switchingBetweenOpenAndCloseShiftKeepsOnePage() {
+    SimFixture sim;
+    const auto denominationLoads = [&sim] {
+        return std::count_if(sim.sim().requests().begin(), sim.sim().requests().end(),
+                             [](const ReceivedRequest& request) {
+                                 return request.path.endsWith(
+                                     QStringLiteral("/attendant/currencyDenomination"));
+                             });
+    };
+    MainScreen screen(sim.client(), sim.sim().stompUrl(), stationNamed(kStation));
+    screen.resize(1366, 768);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+    screen.onUpdateUser(attendant());
+    awaitTask(screen.onChangeMenuPage(1));
+    auto* page = qobject_cast<WorkingDayPage*>(screen.shownPageWidget());
+    QVERIFY(page);
+    QVERIFY(page->isOpening());
+    QTRY_COMPARE_WITH_TIMEOUT(denominationLoads(), 1, kTimeoutMs);
+
+    awaitTask(screen.onChangeMenuPage(2));
+    QCOMPARE(screen.shownPage(), Kind::CloseShift);
+    QCOMPARE(screen.shownPageWidget(), page);
+    QVERIFY(!page->isOpening());
+    QCOMPARE(page->accessibleName(), MainScreen::pageTitle(Kind::CloseShift));
+    // The closing count starts afresh.
+    QTRY_COMPARE_WITH_TIMEOUT(denominationLoads(), 2, kTimeoutMs);
 }
 
 // ---- the way back ----

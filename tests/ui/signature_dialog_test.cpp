@@ -119,6 +119,7 @@ private slots:
     void cancelling();
     void printing_data();
     void printing();
+    void printingWithoutAWorkingDaySendsNothing();
     void refusalsKeepTheStep_data();
     void refusalsKeepTheStep();
 
@@ -479,6 +480,22 @@ void SignatureDialogTest::printing() {
     QVERIFY(prints.first()->query.isEmpty() && prints.first()->body.isEmpty());
     QCOMPARE(sim_->sim().printedReceipts().size(), 1);
     QCOMPARE(sim_->sim().printedReceipts().first().printer, printer);
+}
+
+void SignatureDialogTest::printingWithoutAWorkingDaySendsNothing() {
+    QVERIFY(open());
+    press("confirmButton");
+    QTRY_COMPARE_WITH_TIMEOUT(dialog_->step(), SignatureDialog::Step::printQuestion, kTimeoutMs);
+    LocalManager::instance().loginTagResponse.working.reset();
+    press("confirmButton");
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog_->findChildren<Toast*>().isEmpty(), kTimeoutMs);
+    QCOMPARE(dialog_->findChildren<Toast*>().constLast()->message(), kGeneric);
+    QCOMPARE(requests(kPrintPath).size(), 0);
+    QCOMPARE(dialog_->step(), SignatureDialog::Step::printQuestion);
+    // The shift is closed all the same.
+    press("cancelButton");
+    QTRY_VERIFY_WITH_TIMEOUT(awaited_.done, kTimeoutMs);
+    QCOMPARE(awaited_.result, std::optional<QString>(QStringLiteral("SUCCESS")));
 }
 
 void SignatureDialogTest::refusalsKeepTheStep_data() {

@@ -1,5 +1,7 @@
 #include "resources/debounced_button.h"
 
+#include <QKeyEvent>
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -79,6 +81,16 @@ QSize DebouncedButton::sizeHint() const {
 
 bool DebouncedButton::hitButton(const QPoint& pos) const {
     return !coolingDown_ && QAbstractButton::hitButton(pos);
+}
+
+void DebouncedButton::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        if (!event->isAutoRepeat())
+            click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void DebouncedButton::press() {

@@ -11,7 +11,9 @@ class QTimer;
 // A filled button with a white semibold caption that cannot be pressed twice in a row: a press
 // with an action greys the button out, runs the action at once and makes the button pressable
 // again after the re-enable delay (200 ms); presses in between are ignored. A press without an
-// action does nothing. The confirm variant draws a picture behind its caption.
+// action does nothing. The confirm variant draws a picture behind its caption. Enter on the
+// focused button presses it as a tap would; a held key repeats by itself and only its first
+// press counts.
 class DebouncedButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -42,6 +44,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool hitButton(const QPoint& pos) const override;
 
 private:

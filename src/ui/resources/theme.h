@@ -94,5 +94,9 @@ double widthUnit(const QSize& window);
 double heightUnit(const QSize& window);
 // The size of the top-level window that holds the widget.
 QSize windowSize(const QWidget* widget);
+// Pages show their main content only in windows at least 300 high, and their bottom buttons
+// only when, besides, the window's width less the 295 the buttons take leaves 400.
+bool showsPageContent(const QWidget* widget);
+bool showsPageButtons(const QWidget* widget);
 
 } // namespace Theme

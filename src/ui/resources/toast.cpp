@@ -178,3 +178,15 @@ QString refusalText(const std::optional<QString>& msg) {
     const QString message = msg.value_or(QString());
     return message.trimmed().isEmpty() ? kGenericErrorText : message;
 }
+
+bool showFailureToast(QWidget* context, const std::optional<BaseResponse>& reply) {
+    if (!reply || !reply->status) {
+        showErrorToast(context, kGenericErrorText);
+        return true;
+    }
+    if (!reply->isSuccess()) {
+        showErrorToast(context, refusalText(reply->msg));
+        return true;
+    }
+    return false;
+}

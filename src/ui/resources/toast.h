@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/response/base_response.h"
+
 #include "resources/theme.h"
 
 #include <QString>
@@ -49,6 +51,10 @@ private:
 inline const QString kGenericErrorText =
     QStringLiteral("Se ha producido un error, Por favor intente de nuevo!");
 QString refusalText(const std::optional<QString>& msg);
+// What a one-shot call that did not succeed shows: the generic message when nothing (or no
+// envelope) came back, the server's words for any other status. True when it showed a toast,
+// false for a success (nothing shown).
+bool showFailureToast(QWidget* context, const std::optional<BaseResponse>& reply);
 
 // Error toast: title "Error", red, shown 3 seconds.
 Toast* showErrorToast(QWidget* context, const QString& message,

@@ -461,14 +461,8 @@ QCoro::Task<void> DepositDialog::addDeposit() {
     if (!self || hasClosed())
         co_return;
     setWorking(false);
-    if (!reply || !reply->status) {
-        showErrorToast(this, kGenericErrorText);
+    if (showFailureToast(this, reply))
         co_return;
-    }
-    if (!reply->isSuccess()) {
-        showErrorToast(this, refusalText(reply->msg));
-        co_return;
-    }
     finishWith(QVariant::fromValue(*reply));
 }
 
@@ -483,13 +477,16 @@ void DepositDialog::setWorking(bool working) {
 }
 
 void DepositDialog::keyPressEvent(QKeyEvent* event) {
-    // Enter presses the focused button, as Space does; while busy the shell swallows every key.
+    // Enter presses the focused outlined button, as Space does (the confirm buttons take it
+    // themselves); a held key repeats by itself and only its first press counts. While busy the
+    // shell swallows every key.
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     auto* button = qobject_cast<QAbstractButton*>(focusWidget());
     if (enter && !isBusy() && button && card()->isAncestorOf(button) && button->isVisible() &&
         button->isEnabled()) {
         event->accept();
-        button->click();
+        if (!event->isAutoRepeat())
+            button->click();
         return;
     }
     DialogShell::keyPressEvent(event);

@@ -398,10 +398,8 @@ void DepositsPage::placeColumns() {
 }
 
 void DepositsPage::updateVisibility() {
-    const QSize window = Theme::windowSize(this);
-    const bool tallEnough = window.height() >= kMinListWindowHeight;
-    listPart_->setVisible(tallEnough);
-    bottomRow_->setVisible(tallEnough && window.width() - kSideMenuRoom >= kMinBottomRowWidth);
+    listPart_->setVisible(Theme::showsPageContent(this));
+    bottomRow_->setVisible(Theme::showsPageButtons(this));
 }
 
 void DepositsPage::resizeEvent(QResizeEvent* event) {
@@ -463,6 +461,11 @@ QCoro::Task<void> DepositsPage::showDepositDialog() {
 QCoro::Task<void> DepositsPage::showDeleteConfirmationDialog(Deposit deposit) {
     if (busy_)
         co_return;
+    if (deposit.idMovementCash.value_or(QString()).isEmpty()) {
+        // A deposit the server listed without its id cannot be named in a deletion.
+        showErrorToast(this, kGenericErrorText);
+        co_return;
+    }
     busy_ = true;
     const QPointer<DepositsPage> self(this);
     DialogShell* alert = showDialogWithInsets(
@@ -488,14 +491,8 @@ QCoro::Task<void> DepositsPage::showDeleteConfirmationDialog(Deposit deposit) {
     busy_ = false;
     if (!isVisible())
         co_return;
-    if (!reply || !reply->status) {
-        showErrorToast(this, kGenericErrorText);
+    if (showFailureToast(this, reply))
         co_return;
-    }
-    if (!reply->isSuccess()) {
-        showErrorToast(this, refusalText(reply->msg));
-        co_return;
-    }
     showSuccessToast(this, reply->msg.value_or(QString()));
     bloc_->removeItem(deposit);
 }

@@ -33,11 +33,6 @@ class SearchTextField;
 class DepositsPage : public QWidget {
     Q_OBJECT
 public:
-    // The list part needs this much window height; the bottom row needs, besides, this much
-    // window width left over once the side menu's room is taken off.
-    static constexpr int kMinListWindowHeight = 300;
-    static constexpr int kSideMenuRoom = 295;
-    static constexpr int kMinBottomRowWidth = 400;
     static constexpr int kMaxListHeight = 200;
     static constexpr int kEmptyHeight = 300;
 

@@ -13,7 +13,6 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -50,13 +49,6 @@ QWidget* makeSignatureLine(QWidget* parent) {
     grey.setColor(QPalette::Window, Theme::grey);
     line->setPalette(grey);
     return line;
-}
-
-bool isEnterKey(const QEvent* event) {
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    const int key = static_cast<const QKeyEvent*>(event)->key();
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
 } // namespace
@@ -193,7 +185,6 @@ QWidget* SignatureDialog::buildButtons() {
     confirm_ = CustomWidgets::getConfirmButton(buttons_, QStringLiteral("CONTINUAR"),
                                                [this] { confirm(); });
     confirm_->setObjectName(QStringLiteral("confirmButton"));
-    confirm_->installEventFilter(this);
     layout->addWidget(cancel_, 1);
     layout->addWidget(confirm_, 1);
     return buttons_;
@@ -254,17 +245,6 @@ void SignatureDialog::refreshClearButton() {
     clear_->setVisible(!pad_->isEmpty());
 }
 
-bool SignatureDialog::eventFilter(QObject* watched, QEvent* event) {
-    // Enter on the focused confirm button presses it, as a tap would (debounced alike).
-    // A held key repeats by itself: only its first press counts.
-    if (watched == confirm_ && isEnterKey(event)) {
-        if (!isBusy() && !static_cast<QKeyEvent*>(event)->isAutoRepeat())
-            confirm_->click();
-        return true;
-    }
-    return DialogShell::eventFilter(watched, event);
-}
-
 // ---- calls ----
 
 QCoro::Task<void> SignatureDialog::closeWorkingDay() {
@@ -277,14 +257,8 @@ QCoro::Task<void> SignatureDialog::closeWorkingDay() {
     if (!self || hasClosed())
         co_return;
     setWorking(false);
-    if (!reply || !reply->status) {
-        showErrorToast(this, kGenericErrorText);
+    if (showFailureToast(this, reply))
         co_return;
-    }
-    if (!reply->isSuccess()) {
-        showErrorToast(this, refusalText(reply->msg));
-        co_return;
-    }
     result_ = successResult();
     showSuccessToast(this, reply->msg.value_or(QString()));
     showStep(Step::printQuestion);
@@ -295,20 +269,19 @@ QCoro::Task<void> SignatureDialog::printDocument() {
         co_return;
     const std::optional<Work>& working = LocalManager::instance().loginTagResponse.working;
     const QString idWorkingDay = working ? working->idWorkingDay.value_or(QString()) : QString();
+    if (idWorkingDay.isEmpty()) {
+        // Without the day's id the station could not tell which receipt to print.
+        showErrorToast(this, kGenericErrorText);
+        co_return;
+    }
     setWorking(true);
     const QPointer<SignatureDialog> self(this);
     const std::optional<BaseResponse> reply = co_await bloc_->print(idWorkingDay);
     if (!self || hasClosed())
         co_return;
     setWorking(false);
-    if (!reply || !reply->status) {
-        showErrorToast(this, kGenericErrorText);
+    // A refused print leaves the shift closed: "CANCELAR" still returns "SUCCESS".
+    if (showFailureToast(this, reply))
         co_return;
-    }
-    if (!reply->isSuccess()) {
-        // The shift stays closed: "CANCELAR" still returns "SUCCESS".
-        showErrorToast(this, refusalText(reply->msg));
-        co_return;
-    }
     finishWith(*result_);
 }

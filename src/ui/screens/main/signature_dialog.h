@@ -52,9 +52,6 @@ public:
     // The attendant's name as shown under the pad.
     static QString attendantName();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     struct StepView {
         QString confirmCaption;

@@ -20,7 +20,6 @@
 #include "screens/main/signature_dialog.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -136,17 +135,6 @@ QWidget* fieldCell(QWidget* parent, TextField* field) {
     layout->addWidget(field, 4);
     layout->addStretch(1);
     return cell;
-}
-
-bool isEnterKey(const QEvent* event) {
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    const int key = static_cast<const QKeyEvent*>(event)->key();
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
-bool isAutoRepeat(const QEvent* event) {
-    return static_cast<const QKeyEvent*>(event)->isAutoRepeat();
 }
 
 bool isAccepted(const std::optional<QVariant>& result) {
@@ -302,7 +290,6 @@ QWidget* WorkingDayPage::getBottomButtons() {
     confirm_ = CustomWidgets::getConfirmButton(
         bottomRow_, QString(), [this] { showConfirmationDialog(); }, kButtonSize);
     confirm_->setObjectName(QStringLiteral("confirmButton"));
-    confirm_->installEventFilter(this);
     layout->addWidget(back);
     layout->addStretch(1);
     layout->addWidget(confirm_);
@@ -435,11 +422,10 @@ void WorkingDayPage::showLoaded(bool loaded) {
 }
 
 void WorkingDayPage::updateVisibility() {
-    const QSize window = Theme::windowSize(this);
-    const bool tall = window.height() >= kMinTableWindowHeight;
+    const bool tall = Theme::showsPageContent(this);
     title_->setVisible(tall);
     body_->setVisible(tall);
-    bottomRow_->setVisible(tall && window.width() - kBottomRowButtonRoom >= kBottomRowMinRoom);
+    bottomRow_->setVisible(Theme::showsPageButtons(this));
 }
 
 void WorkingDayPage::updateHeaderInset() {
@@ -475,13 +461,6 @@ void WorkingDayPage::showEvent(QShowEvent* event) {
 }
 
 bool WorkingDayPage::eventFilter(QObject* watched, QEvent* event) {
-    // Enter on the focused confirm button presses it, as a tap would (debounced alike).
-    // A held key repeats by itself: only its first press counts.
-    if (watched == confirm_ && isEnterKey(event)) {
-        if (!busy_ && !isAutoRepeat(event))
-            confirm_->click();
-        return true;
-    }
     if (watched == scroll_->viewport() && event->type() == QEvent::Resize)
         updateHeaderInset();
     if (event->type() == QEvent::FocusIn && qobject_cast<QLineEdit*>(watched))
@@ -614,14 +593,8 @@ QCoro::Task<void> WorkingDayPage::openWorkingDay() {
         overlay->hideOverlay();
     if (!self || !isVisible())
         co_return;
-    if (!reply || !reply->status) {
-        showErrorToast(this, kGenericErrorText);
+    if (showFailureToast(this, reply))
         co_return;
-    }
-    if (!reply->isSuccess()) {
-        showErrorToast(this, refusalText(reply->msg));
-        co_return;
-    }
     showSuccessToast(this, reply->msg.value_or(QString()));
     leaving_ = true;
     const int generation = modeGeneration_;

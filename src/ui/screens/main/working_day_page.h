@@ -30,11 +30,6 @@ class WorkingDayPage : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kLeaveDelayMs = 2000;
-    // The title and the table need this window height; the bottom row also needs the window
-    // width less the confirm button's room to leave kBottomRowMinRoom.
-    static constexpr int kMinTableWindowHeight = 300;
-    static constexpr int kBottomRowButtonRoom = 295;
-    static constexpr int kBottomRowMinRoom = 400;
     static constexpr int kMaxFieldLength = 50;
 
     WorkingDayPage(HttpClient client, bool isOpening, PageCallbacks callbacks,

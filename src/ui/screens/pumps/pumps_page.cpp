@@ -38,9 +38,6 @@ namespace {
 constexpr int kMargin = 30;
 constexpr int kScrollableBottomMargin = 10;
 constexpr int kLostConnectionFontSize = 18;
-constexpr int kBillingBarMinRoom = 400; // window width less the button's 295 must leave this
-constexpr int kBillingBarButtonRoom = 295;
-constexpr int kBillingBarMinHeight = 300;
 constexpr int kBillingButtonWidth = 200;
 constexpr QSize kChevronSize(28, 16);
 constexpr int kChevronStroke = 3;
@@ -250,10 +247,7 @@ bool PumpsPage::showsBillingBar() const {
 }
 
 void PumpsPage::updateBillingBar() {
-    const QSize window = Theme::windowSize(this);
-    billingBar_->setVisible(billingCompany_ &&
-                            window.width() - kBillingBarButtonRoom >= kBillingBarMinRoom &&
-                            window.height() >= kBillingBarMinHeight);
+    billingBar_->setVisible(billingCompany_ && Theme::showsPageButtons(this));
 }
 
 void PumpsPage::resizeEvent(QResizeEvent* event) {
