@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 #include <QSet>
+#include <QtEndian>
 #include <algorithm>
 
 using Json = nlohmann::ordered_json;
@@ -132,8 +133,10 @@ Json AttendantRoster::workingDay(const Attendant& attendant, const Json& record)
 }
 
 QString AttendantRoster::scheduleCode(const QString& scheduleId) {
+    // Nine decimal digits: the terminal sends the code back as an integer ("idScheduleEnc" of an
+    // authorization), and no shift id of a seed is that long.
     const QByteArray digest = QCryptographicHash::hash(
         QByteArrayLiteral("turno:") + scheduleId.toUtf8(), QCryptographicHash::Sha256);
-    return QString::fromLatin1(
-        digest.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals).left(22));
+    const quint32 word = qFromBigEndian<quint32>(digest.constData());
+    return QString::number(100'000'000 + word % 900'000'000);
 }

@@ -42,7 +42,8 @@ public:
     // one filled in where record leaves them null.
     Json workingDay(const Attendant& attendant, const Json& record) const;
 
-    // The opaque form in which the server sends schedule ids; equal ids give equal codes.
+    // The opaque form in which the server sends schedule ids: nine decimal digits, never the
+    // plain id; equal ids give equal codes.
     static QString scheduleCode(const QString& scheduleId);
 
 private:

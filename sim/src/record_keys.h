@@ -237,4 +237,34 @@ inline constexpr std::array<std::string_view, 14> deposit{"id_movement_cash",
                                                           "cd_type_movement_cash",
                                                           "nm_movement_cash"};
 
+// A client's credit or prepaid line as the line search serves it; the simulator's lines carry no
+// "extras" (the terminal adds those when it authorizes).
+inline constexpr std::array<std::string_view, 18> creditLine{"id_client_limit",
+                                                             "id_business_group",
+                                                             "id_company",
+                                                             "id_vehicle",
+                                                             "id_person",
+                                                             "plate",
+                                                             "client_name",
+                                                             "description",
+                                                             "type_credit_description",
+                                                             "id_model",
+                                                             "model_name",
+                                                             "id_brand",
+                                                             "brand_name",
+                                                             "year",
+                                                             "amount_limit",
+                                                             "available_balance",
+                                                             "payment_deadline",
+                                                             "status"};
+
+inline constexpr std::array<std::string_view, 6> authorizationCustomer{
+    "id_type_identification", "name",  "last_name",
+    "cd_identification",      "plate", "days_payment_term"};
+
+// The keys of a pump validation or continue answer beyond the envelope, in order. The
+// authorization's keys sit at the top level; "authorization_customer" only when there is one.
+inline constexpr std::array<std::string_view, 4> authorization{
+    "authorization", "authorization_hash", "type_transaction", "id_client_limit"};
+
 } // namespace record_keys

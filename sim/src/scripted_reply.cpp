@@ -27,6 +27,12 @@ ScriptedReply ScriptedReply::json(const QByteArray& body, int status) {
     return reply;
 }
 
+ScriptedReply ScriptedReply::object(const nlohmann::ordered_json& body, int status) {
+    return json(QByteArray::fromStdString(
+                    body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)),
+                status);
+}
+
 ScriptedReply ScriptedReply::latin1(const QString& jsonText) {
     ScriptedReply reply;
     reply.contentType = "application/json; charset=ISO-8859-1";

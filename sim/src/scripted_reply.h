@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <nlohmann/json_fwd.hpp>
 
 // What the simulator answers to one request: either the reply an endpoint computed, or a reply a
 // test queued in advance to provoke a particular client behaviour.
@@ -21,6 +22,8 @@ struct ScriptedReply {
     static ScriptedReply refusal(const QString& msg);
     static ScriptedReply malformedBody();
     static ScriptedReply json(const QByteArray& body, int status = 200);
+    // The object encoded as UTF-8, keys in their order.
+    static ScriptedReply object(const nlohmann::ordered_json& body, int status = 200);
     static ScriptedReply latin1(const QString& jsonText);
     static ScriptedReply serverError(const QString& msg);
     static ScriptedReply delayed(int ms);

@@ -1,8 +1,11 @@
 #include "sim_state.h"
 
 #include "attendant_roster.h"
+#include "authorization_ledger.h"
+#include "credit_line_book.h"
 #include "currency_catalogue.h"
 #include "deposit_book.h"
+#include "pump_catalogue.h"
 #include "pump_table.h"
 #include "record_keys.h"
 #include "sale_catalogues.h"
@@ -32,6 +35,9 @@ struct SimState::Data {
     CurrencyCatalogue currencies;
     WorkingDayLedger workingDays;
     DepositBook deposits;
+    PumpCatalogue pumpCatalogue;
+    CreditLineBook creditLines;
+    AuthorizationLedger authorizations;
 };
 
 namespace {
@@ -208,6 +214,9 @@ void SimState::readFeatures(const Json& source, Data& data) {
     data.currencies.load(source);
     data.workingDays.load(source, data.attendants);
     data.deposits.load(source, stationCompanies, data.currencies, data.catalogues);
+    data.pumpCatalogue.load(source, data.products, data.pumps);
+    data.creditLines.load(source, companyIds);
+    data.authorizations.load(source, data.pumps, data.attendants, data.creditLines);
 }
 
 QString SimState::errorString() const {
@@ -331,6 +340,30 @@ DepositBook& SimState::deposits() {
 
 const DepositBook& SimState::deposits() const {
     return d_->deposits;
+}
+
+PumpCatalogue& SimState::pumpCatalogue() {
+    return d_->pumpCatalogue;
+}
+
+const PumpCatalogue& SimState::pumpCatalogue() const {
+    return d_->pumpCatalogue;
+}
+
+CreditLineBook& SimState::creditLines() {
+    return d_->creditLines;
+}
+
+const CreditLineBook& SimState::creditLines() const {
+    return d_->creditLines;
+}
+
+AuthorizationLedger& SimState::authorizations() {
+    return d_->authorizations;
+}
+
+const AuthorizationLedger& SimState::authorizations() const {
+    return d_->authorizations;
 }
 
 // The company with the placeholders of its addresses replaced by the ports actually served.

@@ -6,8 +6,11 @@
 #include <nlohmann/json_fwd.hpp>
 
 class AttendantRoster;
+class AuthorizationLedger;
+class CreditLineBook;
 class CurrencyCatalogue;
 class DepositBook;
+class PumpCatalogue;
 class PumpTable;
 class SaleCatalogues;
 class WorkingDayLedger;
@@ -69,6 +72,12 @@ public:
     const WorkingDayLedger& workingDays() const;
     DepositBook& deposits();
     const DepositBook& deposits() const;
+    PumpCatalogue& pumpCatalogue();
+    const PumpCatalogue& pumpCatalogue() const;
+    CreditLineBook& creditLines();
+    const CreditLineBook& creditLines() const;
+    AuthorizationLedger& authorizations();
+    const AuthorizationLedger& authorizations() const;
 
 private:
     struct Data;

@@ -1,13 +1,19 @@
 #include "station_simulator.h"
 
 #include "attendant_roster.h"
+#include "authorize_form.h"
+#include "credit_line_book.h"
 #include "currency_catalogue.h"
 #include "deposit_book.h"
 #include "deposit_form.h"
+#include "dispense_authorizer.h"
 #include "json_body.h"
 #include "money.h"
+#include "products_form.h"
+#include "pump_catalogue.h"
 #include "pump_generator.h"
 #include "pump_table.h"
+#include "pump_takeover.h"
 #include "recording_tcp_server.h"
 #include "sale_catalogues.h"
 #include "seed_reader.h"
@@ -189,7 +195,7 @@ QString newAppToken() {
 
 StationSimulator::StationSimulator(const QString& seedPath, QObject* parent)
     : QAbstractHttpServer(parent), broker_(new StompBroker(this)), demoTimer_(new QTimer(this)) {
-    const QString path = seedPath.isEmpty() ? QStringLiteral(VARKO_SIM_DEFAULT_SEED) : seedPath;
+    const QString path = seedPath.isEmpty() ? defaultSeedPath() : seedPath;
     if (!state_.load(path)) {
         lastError_ = state_.errorString();
         qWarning("varko-station-sim: %s", qUtf8Printable(lastError_));
@@ -198,6 +204,10 @@ StationSimulator::StationSimulator(const QString& seedPath, QObject* parent)
 }
 
 StationSimulator::~StationSimulator() = default;
+
+QString StationSimulator::defaultSeedPath() {
+    return QStringLiteral(VARKO_SIM_DEFAULT_SEED);
+}
 
 const QList<StationSimulator::Route>& StationSimulator::routes() {
     static const QList<Route> table{
@@ -221,6 +231,16 @@ const QList<StationSimulator::Route>& StationSimulator::routes() {
         {"DELETE", QStringLiteral("/public/attendant/deposit/{id}"),
          &StationSimulator::deleteDeposit},
         {"GET", QStringLiteral("/public/pos/currencies"), &StationSimulator::currencies},
+        {"GET", QStringLiteral("/public/pumps/validatePump"), &StationSimulator::validatePump},
+        {"GET", QStringLiteral("/public/pumps/pump/continue/{pump}"),
+         &StationSimulator::pumpContinue},
+        {"GET", QStringLiteral("/public/pumps/require/pump/{pump}/invoice"),
+         &StationSimulator::requireInvoice},
+        {"POST", QStringLiteral("/public/pumps/products"), &StationSimulator::pumpProductsCall},
+        {"POST", QStringLiteral("/public/pumps/authorizePump/{pump}"),
+         &StationSimulator::authorizePump},
+        {"GET", QStringLiteral("/public/customer/creditLine"), &StationSimulator::creditLines},
+        {"GET", QStringLiteral("/public/customer/prepaidLine"), &StationSimulator::prepaidLines},
     };
     return table;
 }
@@ -318,7 +338,11 @@ void StationSimulator::setPumpCount(int count) {
         if (replaced && station == watched)
             publishPumps(station);
     }
-    demo_.reset();
+    // The seed's scenarios spoke of other pumps: every generated pump sells what it shows, the
+    // demo may use any idle one, and no reservation waits.
+    demos_.clear();
+    state_.pumpCatalogue().forgetPumps();
+    state_.authorizations().dropReservations();
 }
 
 void StationSimulator::setDemoMode(bool enabled, int intervalMs) {
@@ -340,6 +364,13 @@ QString StationSimulator::demoStation() const {
 }
 
 void StationSimulator::publishPumps(const QString& operationCenterId) {
+    const QList<const AuthorizationLedger::Entry*> finished =
+        state_.authorizations().observe(operationCenterId, state_.pumps().pumps(operationCenterId));
+    for (const AuthorizationLedger::Entry* entry : finished) {
+        const std::optional<qint64> cents = money::parseCents(entry->dispensedAmount);
+        if (!entry->clientLimitId.isEmpty() && cents)
+            state_.creditLines().charge(entry->clientLimitId, *cents);
+    }
     // The list travels as JSON text inside the message's JSON object, as the station's server
     // sends it.
     const std::string list = state_.pumps()
@@ -351,10 +382,24 @@ void StationSimulator::publishPumps(const QString& operationCenterId) {
     emit pumpsPublished(operationCenterId);
 }
 
+void StationSimulator::stepDemo() {
+    demoStep();
+}
+
+ForecourtDemo& StationSimulator::demoOf(const QString& operationCenterId) {
+    auto found = demos_.find(operationCenterId);
+    if (found == demos_.end()) {
+        found = demos_.insert(operationCenterId, ForecourtDemo());
+        found->setTraffic(state_.pumpCatalogue().demoTraffic(operationCenterId));
+        found->setIdSource([this] { return state_.authorizations().nextId(); });
+    }
+    return *found;
+}
+
 void StationSimulator::demoStep() {
     const QString station = demoStation();
     Json pumps = state_.pumps().pumps(station);
-    if (demo_.advance(pumps, peopleOf(station)).isEmpty())
+    if (demoOf(station).advance(pumps, peopleOf(station)).isEmpty())
         return;
     QString problem;
     if (state_.pumps().replace(station, pumps, &problem))
@@ -551,10 +596,7 @@ ScriptedReply StationSimulator::pumpMonitor(const ReceivedRequest& request,
     const QString station = header(request, "idOperationCenter");
     if (!state_.pumps().hasStation(station) || state_.pumps().companyOf(station) != company)
         return ScriptedReply::refusal(QStringLiteral("Estación de servicio no encontrada"));
-    if (station != watchedStation_) {
-        watchedStation_ = station;
-        demo_.reset();
-    }
+    watchedStation_ = station;
     Json reply = envelope("SUCCESS", QStringLiteral("Monitor de bombas"));
     reply["monitor"] = state_.pumps().pumps(station);
     return ScriptedReply::json(encode(reply));
@@ -858,4 +900,180 @@ ScriptedReply StationSimulator::currencies(const ReceivedRequest& /*request*/,
     Json reply = envelope("SUCCESS", QStringLiteral("Monedas disponibles"));
     reply["currencies"] = state_.currencies().currencies();
     return ScriptedReply::json(encode(reply));
+}
+
+const AuthorizationLedger& StationSimulator::authorizations() const {
+    return state_.authorizations();
+}
+
+QList<AuthorizationLedger::Entry> StationSimulator::authorizationLog() const {
+    return state_.authorizations().granted();
+}
+
+Json StationSimulator::pumpProducts(const QString& operationCenterId, const QString& fp) const {
+    const std::optional<Json> pump = PumpTakeover::pumpOf(state_, operationCenterId, fp);
+    if (!pump)
+        return Json::array();
+    return state_.pumpCatalogue().productsOf(
+        operationCenterId, *pump,
+        seed::text(state_.operationCenter(operationCenterId), "id_price_list"));
+}
+
+Json StationSimulator::creditLine(const QString& idClientLimit) const {
+    const CreditLineBook::Line* line = state_.creditLines().line(idClientLimit);
+    return line ? line->record : Json();
+}
+
+ScriptedReply StationSimulator::validatePump(const ReceivedRequest& request,
+                                             const QStringList& /*params*/) {
+    if (!request.hasHeader("idCompany") || !request.hasHeader("idOperationCenter") ||
+        !request.hasHeader("pump"))
+        return ScriptedReply::envelope(
+            QStringLiteral("ERROR"),
+            QStringLiteral("Debe indicar la empresa, la estación de servicio y la bomba"), 400);
+    const AttendantRoster::Attendant* attendant = nullptr;
+    if (const std::optional<ScriptedReply> refusal = identify(request, &attendant))
+        return *refusal;
+    const QString station = header(request, "idOperationCenter");
+    const QString fp = header(request, "pump");
+    const PumpTakeover::Outcome outcome =
+        PumpTakeover(state_).validate(*attendant, header(request, "idCompany"), station, fp);
+    if (outcome.claimed)
+        demoOf(station).keep(fp);
+    if (outcome.pumpsChanged)
+        publishPumps(station);
+    return outcome.reply;
+}
+
+ScriptedReply StationSimulator::pumpContinue(const ReceivedRequest& request,
+                                             const QStringList& params) {
+    if (!request.hasHeader("idCompany") || !request.hasHeader("idOperationCenter"))
+        return ScriptedReply::envelope(
+            QStringLiteral("ERROR"),
+            QStringLiteral("Debe indicar la empresa y la estación de servicio"), 400);
+    const QString force = header(request, "force");
+    if (force != QLatin1String("0") && force != QLatin1String("1"))
+        return ScriptedReply::envelope(QStringLiteral("ERROR"),
+                                       QStringLiteral("Debe indicar \"force\" con 0 o 1"), 400);
+    const AttendantRoster::Attendant* attendant = nullptr;
+    if (const std::optional<ScriptedReply> refusal = identify(request, &attendant))
+        return *refusal;
+    const QString station = header(request, "idOperationCenter");
+    const PumpTakeover::Outcome outcome =
+        PumpTakeover(state_).resume(*attendant, header(request, "idCompany"), station,
+                                    params.value(0), force == QLatin1String("1"));
+    if (outcome.claimed)
+        demoOf(station).keep(params.value(0));
+    if (outcome.pumpsChanged)
+        publishPumps(station);
+    return outcome.reply;
+}
+
+ScriptedReply StationSimulator::requireInvoice(const ReceivedRequest& request,
+                                               const QStringList& params) {
+    if (!request.hasHeader("idCompany") || !request.hasHeader("idOperationCenter"))
+        return ScriptedReply::envelope(
+            QStringLiteral("ERROR"),
+            QStringLiteral("Debe indicar la empresa y la estación de servicio"), 400);
+    const AttendantRoster::Attendant* attendant = nullptr;
+    if (const std::optional<ScriptedReply> refusal = identify(request, &attendant))
+        return *refusal;
+    const QString station = header(request, "idOperationCenter");
+    const PumpTakeover::Outcome outcome = PumpTakeover(state_).requireInvoice(
+        *attendant, header(request, "idCompany"), station, params.value(0));
+    if (outcome.pumpsChanged)
+        publishPumps(station);
+    return outcome.reply;
+}
+
+ScriptedReply StationSimulator::pumpProductsCall(const ReceivedRequest& request,
+                                                 const QStringList& /*params*/) {
+    const std::optional<ProductsForm> form = ProductsForm::read(request.body);
+    if (!form)
+        return invalidRequest();
+    if (!form->operationCenter)
+        return ScriptedReply::envelope(QStringLiteral("ERROR"),
+                                       QStringLiteral("Debe indicar la estación de servicio"), 400);
+    const QString station = QString::number(*form->operationCenter);
+    if (!state_.pumps().hasStation(station))
+        return ScriptedReply::refusal(QStringLiteral("Estación de servicio no encontrada"));
+    const QString company = state_.pumps().companyOf(station);
+    if (form->company && QString::number(*form->company) != company)
+        return ScriptedReply::refusal(
+            QStringLiteral("La empresa no corresponde a la estación de servicio"));
+    if (form->businessGroup &&
+        QString::number(*form->businessGroup) != state_.businessGroupOf(company))
+        return ScriptedReply::refusal(
+            QStringLiteral("El grupo empresarial no corresponde a la empresa"));
+    const QString fp = QString::number(form->pump);
+    const std::optional<Json> pump = PumpTakeover::pumpOf(state_, station, fp);
+    if (!pump)
+        return ScriptedReply::refusal(
+            QStringLiteral("La bomba %1 no existe en la estación").arg(fp));
+    const QString priceList = form->priceList == 0
+                                  ? seed::text(state_.operationCenter(station), "id_price_list")
+                                  : QString::number(form->priceList);
+    if (!state_.pumpCatalogue().hasPriceList(priceList))
+        return ScriptedReply::refusal(
+            QStringLiteral("Lista de precios %1 no encontrada").arg(priceList));
+    const Json products = state_.pumpCatalogue().productsOf(station, *pump, priceList);
+    if (products.empty())
+        return ScriptedReply::refusal(
+            QStringLiteral("La bomba %1 no tiene productos en la lista de precios %2")
+                .arg(fp, priceList));
+    Json reply = envelope("SUCCESS", QStringLiteral("Productos de la bomba %1").arg(fp));
+    reply["products"] = products;
+    return ScriptedReply::object(reply);
+}
+
+ScriptedReply StationSimulator::authorizePump(const ReceivedRequest& request,
+                                              const QStringList& params) {
+    const AttendantRoster::Attendant* attendant = nullptr;
+    if (const std::optional<ScriptedReply> refusal = identify(request, &attendant))
+        return *refusal;
+    const std::optional<AuthorizeForm> form = AuthorizeForm::read(request.body);
+    if (!form)
+        return invalidRequest();
+    const QString fp = params.value(0);
+    const DispenseAuthorizer::Outcome outcome =
+        DispenseAuthorizer(state_).authorize(*attendant, fp, *form);
+    if (outcome.granted) {
+        demoOf(outcome.operationCenterId).follow(fp, outcome.granted->id, outcome.limit);
+        publishPumps(outcome.operationCenterId);
+    }
+    return outcome.reply;
+}
+
+ScriptedReply StationSimulator::creditLines(const ReceivedRequest& request,
+                                            const QStringList& /*params*/) {
+    return lineSearch(request, QStringLiteral("CC"));
+}
+
+ScriptedReply StationSimulator::prepaidLines(const ReceivedRequest& request,
+                                             const QStringList& /*params*/) {
+    return lineSearch(request, QStringLiteral("PP"));
+}
+
+ScriptedReply StationSimulator::lineSearch(const ReceivedRequest& request, const QString& kind) {
+    const QString plate = header(request, "plate").trimmed();
+    if (plate.isEmpty())
+        return ScriptedReply::envelope(QStringLiteral("ERROR"),
+                                       QStringLiteral("Debe indicar la placa"), 400);
+    // An identified attendant sees the lines of their company; without a token, every line.
+    QString company;
+    if (request.hasHeader("APP-token")) {
+        const AttendantRoster::Attendant* attendant = nullptr;
+        if (const std::optional<ScriptedReply> refusal = identify(request, &attendant))
+            return *refusal;
+        company = attendant->companyId;
+    }
+    const Json lines = state_.creditLines().lines(plate, kind, company);
+    const QString what =
+        kind == QLatin1String("CC") ? QStringLiteral("crédito") : QStringLiteral("prepago");
+    Json reply = envelope("SUCCESS",
+                          lines.empty()
+                              ? QStringLiteral("La placa %1 no tiene líneas de %2").arg(plate, what)
+                              : QStringLiteral("Líneas de %1 de la placa %2").arg(what, plate));
+    reply["itemCreditPrepaidLine"] = lines;
+    return ScriptedReply::object(reply);
 }

@@ -2,12 +2,14 @@
 
 #include "attendant_roster.h"
 #include "attendant_sessions.h"
+#include "authorization_ledger.h"
 #include "forecourt_demo.h"
 #include "received_request.h"
 #include "scripted_reply.h"
 #include "sim_state.h"
 
 #include <QAbstractHttpServer>
+#include <QHash>
 #include <QList>
 #include <QStringList>
 #include <nlohmann/json_fwd.hpp>
@@ -38,6 +40,8 @@ public:
 
     // An empty seedPath loads the demo seed that ships with the simulator.
     explicit StationSimulator(const QString& seedPath = QString(), QObject* parent = nullptr);
+    // The demo seed's path (sim/seed/demo.json), for tests that start from a changed copy.
+    static QString defaultSeedPath();
     ~StationSimulator() override;
 
     // Listens on 127.0.0.1 only: the endpoints on port, the live feed on stompPort (0 picks a
@@ -78,6 +82,22 @@ public:
     // The station the demo animates: the one of the latest pump monitor request, else the
     // first station of the seed.
     QString demoStation() const;
+    // One step of the demo at demoStation(), whether demo mode is on or not: tests move the
+    // dispenses they authorized on (authorized -> pumping -> finished) without waiting.
+    void stepDemo();
+
+    // Pumps, authorizations and client lines.
+    // Every authorization the station knows: seeded, adopted from pumps and granted.
+    const AuthorizationLedger& authorizations() const;
+    // The authorizations granted through "/public/pumps/authorizePump", oldest first, with the
+    // request as sent, the limits, the payment and, once the pump finished, what it dispensed.
+    QList<AuthorizationLedger::Entry> authorizationLog() const;
+    // The Product records the pump sells under the station's price list, as the products call
+    // serves them (a JSON array; empty for an unknown station or pump).
+    nlohmann::ordered_json pumpProducts(const QString& operationCenterId, const QString& fp) const;
+    // A credit or prepaid line as the line search serves it (with its current balance), or
+    // null for an unknown id.
+    nlohmann::ordered_json creditLine(const QString& idClientLimit) const;
 
     // Shifts and cash. Attendants are named by their tag.
     struct PrintedReceipt {
@@ -155,6 +175,15 @@ private:
     ScriptedReply addDeposit(const ReceivedRequest& request, const QStringList& params);
     ScriptedReply deleteDeposit(const ReceivedRequest& request, const QStringList& params);
     ScriptedReply currencies(const ReceivedRequest& request, const QStringList& params);
+    ScriptedReply validatePump(const ReceivedRequest& request, const QStringList& params);
+    ScriptedReply pumpContinue(const ReceivedRequest& request, const QStringList& params);
+    ScriptedReply requireInvoice(const ReceivedRequest& request, const QStringList& params);
+    ScriptedReply pumpProductsCall(const ReceivedRequest& request, const QStringList& params);
+    ScriptedReply authorizePump(const ReceivedRequest& request, const QStringList& params);
+    ScriptedReply creditLines(const ReceivedRequest& request, const QStringList& params);
+    ScriptedReply prepaidLines(const ReceivedRequest& request, const QStringList& params);
+    // The lines of a kind ("CC" or "PP") for the request's "plate" header.
+    ScriptedReply lineSearch(const ReceivedRequest& request, const QString& kind);
 
     // The attendant whose token the request carries; otherwise a refusal.
     std::optional<ScriptedReply> identify(const ReceivedRequest& request,
@@ -166,8 +195,12 @@ private:
     // The station named by the request's "idOperationCenter" header; otherwise a refusal.
     std::optional<ScriptedReply> stationOf(const ReceivedRequest& request, QString* station) const;
 
+    // Publishes the station's pumps and lets the authorizations follow them (a finished
+    // dispense paid on a line is charged to it).
     void publishPumps(const QString& operationCenterId);
     void demoStep();
+    // The demo of a station, made on first use with the station's traffic.
+    ForecourtDemo& demoOf(const QString& operationCenterId);
     // The User records of the attendants of the station's company, who take pumps in the
     // generated forecourts and in the demo.
     nlohmann::ordered_json peopleOf(const QString& operationCenterId) const;
@@ -180,8 +213,8 @@ private:
     StompBroker* broker_ = nullptr;
     quint16 stompPort_ = 0;
     QTimer* demoTimer_ = nullptr;
-    ForecourtDemo demo_;
-    QString watchedStation_; // of the latest pump monitor request
+    QHash<QString, ForecourtDemo> demos_; // by station
+    QString watchedStation_;              // of the latest pump monitor request
     AttendantSessions sessions_;
     QList<PrintedReceipt> printedReceipts_;
 };

@@ -153,6 +153,28 @@ private slots:
         QTest::newRow("id as text")
             << withContent("[{\"fp\":\"1\",\"id\":\"7\"}]") << untouched << 0;
         QTest::newRow("truncated content") << withContent("[{\"fp\":\"1\"") << untouched << 0;
+        // Frames the fast reader refuses but the record reader accepts still reach the grid.
+        QTest::newRow("number beyond 64 bits in a key nobody reads")
+            << withContent("[{\"fp\":\"3\",\"amount\":\"10\",\"x\":18446744073709551616}]")
+            << QStringList{"", "", "10", "", ""} << 1;
+        QTest::newRow("number beyond 64 bits beside the content")
+            << QByteArray("{\"n\":18446744073709551616,\"content\":\"[{\\\"fp\\\":\\\"3\\\","
+                          "\\\"amount\\\":\\\"10\\\"}]\"}")
+            << QStringList{"", "", "10", "", ""} << 1;
+        const QByteArray deep = QByteArray(1100, '[') + QByteArray(1100, ']');
+        QTest::newRow("nesting deeper than the fast reader goes, in a key nobody reads")
+            << withContent(("[{\"fp\":\"3\",\"amount\":\"10\",\"x\":" + deep + "}]").constData())
+            << QStringList{"", "", "10", "", ""} << 1;
+        QTest::newRow("number beyond 64 bits in the record id")
+            << withContent("[{\"fp\":\"3\",\"id\":18446744073709551616}]") << untouched << 0;
+        QTest::newRow("content given twice: the last counts")
+            << QByteArray("{\"content\":\"[]\",\"content\":\"[{\\\"fp\\\":\\\"3\\\","
+                          "\\\"amount\\\":\\\"10\\\"}]\"}")
+            << QStringList{"", "", "10", "", ""} << 1;
+        QTest::newRow("content given twice, the last null")
+            << QByteArray("{\"content\":\"[{\\\"fp\\\":\\\"3\\\",\\\"amount\\\":"
+                          "\\\"10\\\"}]\",\"content\":null}")
+            << untouched << 0;
     }
     void liveFramesMergeInPlace() {
         QFETCH(QByteArray, frame);

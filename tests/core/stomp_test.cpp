@@ -84,6 +84,12 @@ QByteArray messageFrame(const QByteArray& destination, const QByteArray& body) {
     return "MESSAGE\ndestination:" + destination + "\nsubscription:sub-0\n\n" + body + '\0';
 }
 
+// Closes a batch: it names no subscription, so it is delivered by its destination "/end"; once
+// it is in, everything sent before it has been handled.
+QByteArray endMarker() {
+    return lit("MESSAGE\ndestination:/end\n\n.\0");
+}
+
 // Short intervals so that reconnects and time-outs happen within a test's patience.
 StompClient::Options fastOptions() {
     StompClient::Options options;
@@ -213,6 +219,8 @@ private slots:
     void subscriptionsAreExactAndMessagesArrive();
     void liberalFraming_data();
     void liberalFraming();
+    void messagesGoToTheSubscriptionTheyName_data();
+    void messagesGoToTheSubscriptionTheyName();
     void reconnectsAndResubscribesAfterBrokerRestart();
     void silentBrokerIsDropped();
     void unansweredConnectIsRetried();
@@ -631,7 +639,7 @@ void StompTest::liberalFraming() {
     for (QByteArray m : std::as_const(wsMessages))
         broker.sendRaw(m.replace("{id}", id.toUtf8()));
     // A closing marker: once it is in, everything before it has been handled.
-    broker.sendRaw(messageFrame("/end", "."));
+    broker.sendRaw(endMarker());
     QTRY_VERIFY_WITH_TIMEOUT(
         !messages.isEmpty() && messages.last().at(0).toString() == QLatin1String("/end"), 2000);
 
@@ -643,6 +651,50 @@ void StompTest::liberalFraming() {
     QCOMPARE(seen, expected);
     QCOMPARE(disconnected.count(), 0);
     QVERIFY(client.isConnected());
+}
+
+void StompTest::messagesGoToTheSubscriptionTheyName_data() {
+    QTest::addColumn<QByteArray>("frame");  // {pumps} and {other} stand for the two ids
+    QTest::addColumn<QString>("delivered"); // "destination|body"; empty: dropped
+    QTest::newRow("destination rewritten by the broker")
+        << lit("MESSAGE\ndestination:/topic/data.pumps\nsubscription:{pumps}\n\n[1]\0")
+        << "/data/pumps|[1]";
+    QTest::newRow("destination of a queue of the broker's own")
+        << lit("MESSAGE\ndestination:/queue/amq.gen-4Xk2\nsubscription:{pumps}\n\n[2]\0")
+        << "/data/pumps|[2]";
+    QTest::newRow("the subscription wins over the destination")
+        << lit("MESSAGE\ndestination:/data/pumps\nsubscription:{other}\n\n[3]\0")
+        << "/data/other|[3]";
+    QTest::newRow("a subscription that is not ours")
+        << lit("MESSAGE\ndestination:/data/pumps\nsubscription:sub-99\n\n[4]\0") << "";
+    QTest::newRow("no subscription: by destination")
+        << lit("MESSAGE\ndestination:/data/pumps\n\n[5]\0") << "/data/pumps|[5]";
+    QTest::newRow("neither") << lit("MESSAGE\nmessage-id:7\n\n[6]\0") << "";
+}
+
+void StompTest::messagesGoToTheSubscriptionTheyName() {
+    QFETCH(QByteArray, frame);
+    QFETCH(QString, delivered);
+
+    StompBroker broker;
+    QVERIFY(broker.start());
+    StompClient client(fastOptions());
+    QSignalSpy messages(&client, &StompClient::message);
+    const QString pumps = client.subscribe(QStringLiteral("/data/pumps"));
+    const QString other = client.subscribe(QStringLiteral("/data/other"));
+    client.activate(QUrl(broker.url()));
+    QTRY_COMPARE_WITH_TIMEOUT(broker.subscriptionCount(QStringLiteral("/data/other")), 1, 2000);
+
+    broker.sendRaw(frame.replace("{pumps}", pumps.toUtf8()).replace("{other}", other.toUtf8()));
+    broker.sendRaw(endMarker());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !messages.isEmpty() && messages.last().at(0).toString() == QLatin1String("/end"), 2000);
+    QStringList seen;
+    for (const auto& args : std::as_const(messages))
+        seen << args.at(0).toString() + QLatin1Char('|') +
+                    QString::fromUtf8(args.at(1).toByteArray());
+    seen.removeLast();
+    QCOMPARE(seen, delivered.isEmpty() ? QStringList() : QStringList{delivered});
 }
 
 void StompTest::reconnectsAndResubscribesAfterBrokerRestart() {
@@ -890,7 +942,7 @@ void StompTest::garbageFromTheBrokerNeverBreaksTheClient() {
             chunk += pieces.at(random.bounded(int(pieces.size())));
         broker.sendRaw(chunk);
     }
-    broker.sendRaw(QByteArray(1, '\0') + messageFrame("/end", "."));
+    broker.sendRaw(QByteArray(1, '\0') + endMarker());
     QTRY_VERIFY_WITH_TIMEOUT(
         !messages.isEmpty() && messages.last().at(0).toString() == QLatin1String("/end"), 3000);
     QVERIFY(client.isConnected());

@@ -130,9 +130,9 @@ void StationEndpointsTest::pumpMonitorServesTheStationInTheHeaders_data() {
     QTest::addColumn<QByteArray>("station");
     QTest::addColumn<int>("count");
 
-    QTest::newRow("La Sabana") << QByteArray("1") << QByteArray("11") << 8;
+    QTest::newRow("La Sabana") << QByteArray("1") << QByteArray("11") << 12;
     QTest::newRow("Heredia Centro") << QByteArray("1") << QByteArray("12") << 6;
-    QTest::newRow("Quepos") << QByteArray("2") << QByteArray("21") << 4;
+    QTest::newRow("Quepos") << QByteArray("2") << QByteArray("21") << 6;
 }
 
 void StationEndpointsTest::pumpMonitorServesTheStationInTheHeaders() {

@@ -136,6 +136,7 @@ private slots:
     void dropdownMatchesChosenRecordById_data();
     void dropdownMatchesChosenRecordById();
     void dropdownValidatesAndReportsUserChoice();
+    void couponsRowIsTappable_data();
     void couponsRowIsTappable();
 };
 
@@ -822,32 +823,59 @@ void ControlsTest::dropdownValidatesAndReportsUserChoice() {
     QCOMPARE(picked.last().idCompany, std::optional<QString>(QStringLiteral("1")));
 }
 
+void ControlsTest::couponsRowIsTappable_data() {
+    QTest::addColumn<bool>("withTapAction");
+    QTest::newRow("change action only") << false;
+    QTest::newRow("change and tap actions") << true;
+}
+
 void ControlsTest::couponsRowIsTappable() {
+    QFETCH(bool, withTapAction);
     Window window;
+    // The caller keeps its own flag, as a screen does: the change action sets it, the tap action
+    // flips it. Whatever the caller gives, one tap is one toggle.
+    bool flag = false;
     QList<bool> changes;
     int taps = 0;
+    std::function<void()> onTap;
+    if (withTapAction) {
+        onTap = [&] {
+            ++taps;
+            flag = !flag;
+        };
+    }
     CouponsCheckBox* coupons = window.add(CustomWidgets::getCheckBox(
-        &window.widget, false, [&changes](bool value) { changes.append(value); },
-        [&taps] { ++taps; }));
+        &window.widget, false,
+        [&](bool value) {
+            changes.append(value);
+            flag = value;
+        },
+        onTap));
     window.widget.show();
     auto* label = coupons->findChild<QLabel*>(QStringLiteral("couponsLabel"));
     QCOMPARE(label->text(), QStringLiteral("Imprimir cupones"));
     QCOMPARE(coupons->checkBox()->accessibleName(), QStringLiteral("Imprimir cupones"));
 
-    // A tap on the caption (or anywhere on the row) toggles the box.
+    // A tap on the caption (or anywhere on the row) toggles the box once.
     QTest::mouseClick(label, Qt::LeftButton);
     QVERIFY(coupons->isChecked());
-    QCOMPARE(changes, QList<bool>{true});
-    QCOMPARE(taps, 1);
+    QVERIFY(flag);
+    QCOMPARE(changes.size() + taps, 1);
     const QPoint farRight(coupons->width() - 2, coupons->height() / 2);
     QTest::mouseClick(coupons, Qt::LeftButton, {}, farRight);
     QVERIFY(!coupons->isChecked());
-    QCOMPARE(taps, 2);
-    // A tap on the box itself is an ordinary toggle.
+    QVERIFY(!flag);
+    QCOMPARE(changes.size() + taps, 2);
+    QCOMPARE(taps, withTapAction ? 2 : 0);
+    // A tap on the box itself is an ordinary toggle, reported through the change action.
     QTest::mouseClick(coupons->checkBox(), Qt::LeftButton);
     QVERIFY(coupons->isChecked());
-    QCOMPARE(changes, (QList<bool>{true, false, true}));
-    QCOMPARE(taps, 2);
+    QVERIFY(flag);
+    QCOMPARE(changes.last(), true);
+    QCOMPARE(changes.size() + taps, 3);
+    // A program change reports nothing.
+    coupons->setChecked(false);
+    QCOMPARE(changes.size() + taps, 3);
 }
 
 QTEST_MAIN(ControlsTest)

@@ -4,17 +4,24 @@
 
 #include "await_task.h"
 #include "sim_fixture.h"
+#include "stomp_broker.h"
 #include "test_env.h"
 
+#include "bloc/login_pump_bloc.h"
+#include "resources/api_provider.h"
+#include "resources/icon_text.h"
 #include "resources/local_manager.h"
 #include "resources/memory_secret_store.h"
 #include "resources/navigator.h"
 #include "resources/password_text_field.h"
 #include "resources/preferences_manager.h"
 #include "resources/progress_overlay.h"
+#include "resources/repository.h"
 #include "resources/slide_switch.h"
+#include "resources/stomp_client.h"
 #include "resources/toast.h"
 #include "screens/auth/auth_screen.h"
+#include "screens/main/calculator_page.h"
 #include "screens/main/login_tag_dialog.h"
 #include "screens/main/main_screen.h"
 #include "screens/main/settings_dialog.h"
@@ -205,6 +212,9 @@ private slots:
     void switchingBetweenOpenAndCloseShiftKeepsOnePage();
     void everyMenuPageLeadsBackToANewMonitor_data();
     void everyMenuPageLeadsBackToANewMonitor();
+
+    void pageOneHostsTheCalculator();
+    void backHomeRebuildsTheMonitor();
 
 private:
     std::unique_ptr<TestEnv> env_;
@@ -416,19 +426,22 @@ void MainScreenTest::secondPageSlidesInFromTheRight() {
     QVERIFY2(monitor->x() < 0, "the monitor leaves to the left");
     QTRY_VERIFY_WITH_TIMEOUT(!slide->isSliding(), kTimeoutMs);
     QCOMPARE(calculator->x(), 0);
-    QVERIFY(monitor->isHidden());
+    // The monitor that left is dropped, feed and all.
+    QTRY_VERIFY_WITH_TIMEOUT(!monitor, kTimeoutMs);
 
-    // Going home: the calculator leaves to the right and is dropped, the monitor comes back.
+    // Going home: the calculator leaves to the right and is dropped, and a new monitor, with
+    // the feed address known now, comes in from the left.
     screen.onUpdateSocketUrl(QStringLiteral("ws://10.0.0.2:8080/ws"));
     awaitTask(screen.onChangePage({0, std::monostate{}}));
-    QCOMPARE(screen.shownPageWidget(), monitor.data());
+    QPointer<QWidget> home = screen.shownPageWidget();
+    QVERIFY(qobject_cast<PumpsPage*>(home.data()));
     QTest::qWait(60);
     QVERIFY(calculator);
     QVERIFY(calculator->x() > 0);
-    QVERIFY(monitor->x() < 0);
+    QVERIFY(home->x() < 0);
     QTRY_VERIFY_WITH_TIMEOUT(!calculator, kTimeoutMs);
-    QCOMPARE(monitor->x(), 0);
-    QCOMPARE(qobject_cast<PumpsPage*>(monitor.data())->socketUrl(),
+    QCOMPARE(home->x(), 0);
+    QCOMPARE(qobject_cast<PumpsPage*>(home.data())->socketUrl(),
              QStringLiteral("ws://10.0.0.2:8080/ws"));
 }
 
@@ -831,6 +844,107 @@ void MainScreenTest::everyMenuPageLeadsBackToANewMonitor() {
     // The monitor is a new one that loads the pumps again.
     QTRY_COMPARE_WITH_TIMEOUT(monitorLoads(), 2, kTimeoutMs);
     QVERIFY(screen.shownPageWidget() != firstMonitor.data());
+}
+
+// ---- the calculator and the way home ----
+
+void MainScreenTest::pageOneHostsTheCalculator() {
+    SimFixture sim;
+    PreferencesManager::setCompany(companyManaging(QStringLiteral("1")));
+    PreferencesManager::setOperationCenter(stationNamed(kStation));
+    // Carlos takes pump 1 as the take-over does: tag login and the pump's products.
+    LoginPumpBloc takeOver(Repository(ApiProvider(sim.client())));
+    const Outcome<std::optional<LoginTagResponse>> login =
+        awaitTask(takeOver.validateUser(QStringLiteral("1001"), pumpNumbered(1)));
+    QVERIFY(login.value && *login.value && (*login.value)->base.isSuccess());
+    MainScreen screen(sim.client(), sim.sim().stompUrl(), stationNamed(kStation));
+    screen.resize(1366, 768);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+
+    screen.onUpdateUser(LocalManager::instance().loginTagResponse.user);
+    awaitTask(screen.onChangePage({1, pumpNumbered(1)}));
+    QCOMPARE(screen.shownPage(), Kind::Calculator);
+    auto* calculator = qobject_cast<CalculatorPage*>(screen.shownPageWidget());
+    QVERIFY(calculator);
+    QCOMPARE(calculator->accessibleName(), MainScreen::pageTitle(Kind::Calculator));
+    QCOMPARE(calculator->pump().fp, std::optional<QString>("1"));
+    QCOMPARE(calculator->findChild<IconText*>(QStringLiteral("attendantRow"))->text(),
+             QStringLiteral("Carlos Mora Vargas"));
+    QCOMPARE(calculator->products().size(), 2);
+    // The page shares the screen's progress overlay.
+    QCOMPARE(ProgressOverlay::find(calculator), ProgressOverlay::find(&screen));
+
+    // "REGRESAR": home, without attendant, the token dropped.
+    awaitTask(PreferencesManager::setAppToken(kToken));
+    QTRY_VERIFY_WITH_TIMEOUT(!slideOf(screen)->isSliding(), kTimeoutMs);
+    QTest::mouseClick(calculator->findChild<QAbstractButton*>(QStringLiteral("backButton")),
+                      Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(screen.shownPage(), Kind::Pumps, kTimeoutMs);
+    QCOMPARE(screen.page(), 0);
+    QVERIFY(!screen.currentUser());
+    QCOMPARE(storedToken(), QString());
+
+    // The next pump gets a calculator of its own.
+    screen.onUpdateUser(LocalManager::instance().loginTagResponse.user);
+    awaitTask(screen.onChangePage({1, pumpNumbered(3)}));
+    auto* next = qobject_cast<CalculatorPage*>(screen.shownPageWidget());
+    QVERIFY(next);
+    QVERIFY(next != calculator);
+    QCOMPARE(next->findChild<QLabel*>(QStringLiteral("pumpNumber"))->text(), QStringLiteral("3"));
+}
+
+void MainScreenTest::backHomeRebuildsTheMonitor() {
+    SimFixture sim;
+    PreferencesManager::setCompany(companyManaging(QStringLiteral("1")));
+    PreferencesManager::setOperationCenter(stationNamed(kStation));
+    StompBroker& broker = sim.sim().stompBroker();
+    const auto monitorLoads = [&sim] {
+        return std::count_if(sim.sim().requests().begin(), sim.sim().requests().end(),
+                             [](const ReceivedRequest& request) {
+                                 return request.path.endsWith(QStringLiteral("/pumps/monitor"));
+                             });
+    };
+    MainScreen screen(sim.client(), sim.sim().stompUrl(), stationNamed(kStation));
+    screen.resize(1366, 768);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+    QTRY_COMPARE_WITH_TIMEOUT(monitorLoads(), 1, kTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(broker.subscriptionCount(PumpsPage::kPumpsDestination), 1,
+                              kTimeoutMs);
+    QPointer<QWidget> firstMonitor = screen.shownPageWidget();
+    QPointer<StompClient> firstClient =
+        qobject_cast<PumpsPage*>(firstMonitor.data())->stompClient();
+    QVERIFY(firstClient && firstClient->isActive());
+
+    screen.onUpdateUser(attendant());
+    awaitTask(screen.onChangePage({1, pumpNumbered(1)}));
+    QCOMPARE(screen.shownPage(), Kind::Calculator);
+    // The monitor behind the calculator is gone with its feed: nothing goes stale out of sight.
+    QTRY_VERIFY_WITH_TIMEOUT(!firstMonitor, kTimeoutMs);
+    QVERIFY(!firstClient || !firstClient->isActive());
+    QTRY_COMPARE_WITH_TIMEOUT(broker.sessionCount(), 0, kTimeoutMs);
+
+    screen.onUpdateUser(std::nullopt);
+    awaitTask(screen.onChangePage({0, std::monostate{}}));
+    QCOMPARE(screen.shownPage(), Kind::Pumps);
+    auto* monitor = qobject_cast<PumpsPage*>(screen.shownPageWidget());
+    QVERIFY(monitor);
+    QVERIFY(monitor != firstMonitor.data());
+    // A new monitor: the pumps loaded again and the feed connected afresh.
+    QTRY_COMPARE_WITH_TIMEOUT(monitorLoads(), 2, kTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(broker.connectCount(), 2, kTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(broker.subscriptionCount(PumpsPage::kPumpsDestination), 1,
+                              kTimeoutMs);
+    QCOMPARE(broker.sessionCount(), 1);
+    QVERIFY(monitor->stompClient()->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!monitor->displayedPumps().isEmpty(), kTimeoutMs);
+
+    // Redraws at home keep the monitor it has.
+    screen.onUpdateUser(attendant());
+    QCOMPARE(screen.shownPageWidget(), monitor);
+    QTest::qWait(100);
+    QCOMPARE(monitorLoads(), 2);
 }
 
 QTEST_MAIN(MainScreenTest)

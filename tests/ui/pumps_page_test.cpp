@@ -1,11 +1,14 @@
 #include "bloc/pumps_bloc.h"
+#include "model/business_group.h"
 #include "model/company.h"
+#include "model/operation_center.h"
 #include "model/response/login_tag_response.h"
 #include "resources/json_io.h"
 #include "resources/local_manager.h"
 #include "resources/preferences_manager.h"
 #include "resources/stomp_client.h"
 #include "resources/toast.h"
+#include "screens/main/login_pump_dialog.h"
 #include "screens/pumps/pump_grid.h"
 #include "screens/pumps/pump_tile.h"
 #include "screens/pumps/pumps_page.h"
@@ -13,16 +16,19 @@
 #include "stomp_broker.h"
 #include "test_env.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(ScriptedReply)
+Q_DECLARE_METATYPE(PumpsPage::TakeOverResult)
 
 namespace {
 
@@ -57,19 +63,37 @@ Company companyManaging(const char* forecourt, const QString& socketUrl = QStrin
     return Company::fromJson(json);
 }
 
-// A page whose take-over dialog answers what the test says, and records how it was asked.
+// A page whose take-over dialog answers what the test says (or is the real one, when asked),
+// and whose transactions and shop dialogs record how they were opened and hand back the items
+// the test says.
 class ScriptedPumpsPage : public PumpsPage {
 public:
     using PumpsPage::PumpsPage;
 
+    bool realDialog = false;
     std::optional<TakeOverResult> answer;
     QList<QPair<std::optional<Pump>, bool>> asked;
+    std::optional<OrderItems> items;
+    // The pump (or none) and the number of pumps each transactions dialog was given.
+    QList<QPair<std::optional<Pump>, qsizetype>> transactionsOpened;
+    int billingOpened = 0;
 
 protected:
     QCoro::Task<std::optional<TakeOverResult>> openLoginPumpDialog(std::optional<Pump> pump,
                                                                    bool billing) override {
         asked.append({pump, billing});
+        if (realDialog)
+            co_return co_await PumpsPage::openLoginPumpDialog(pump, billing);
         co_return answer;
+    }
+    QCoro::Task<std::optional<OrderItems>> openTransactionsDialog(std::optional<Pump> pump,
+                                                                  QList<Pump> pumps) override {
+        transactionsOpened.append({pump, pumps.size()});
+        co_return items;
+    }
+    QCoro::Task<std::optional<OrderItems>> openBillingDialog() override {
+        ++billingOpened;
+        co_return items;
     }
 };
 
@@ -476,6 +500,135 @@ private slots:
                                   QStringLiteral("Cambio aplicado"), kTimeoutMs);
         QVERIFY(pageChanges_.isEmpty());
         QVERIFY(users_.isEmpty());
+    }
+
+    void choicesRouteToTheCalculatorOrTheBillingDialogs_data() {
+        QTest::addColumn<PumpsPage::TakeOverResult>("result");
+        QTest::addColumn<bool>("pumpTap");         // else "FACTURAR"
+        QTest::addColumn<int>("page");             // -1: no page change
+        QTest::addColumn<QString>("transactions"); // the pump given, "-" none, empty: not opened
+        QTest::addColumn<bool>("shop");
+        QTest::newRow("Selection.authorize")
+            << PumpsPage::TakeOverResult(Selection::authorize) << true << 1 << QString() << false;
+        QTest::newRow("Selection.invoice")
+            << PumpsPage::TakeOverResult(Selection::invoice) << true << -1 << "2" << false;
+        QTest::newRow("Billing.fuel")
+            << PumpsPage::TakeOverResult(Billing::fuel) << false << -1 << "-" << false;
+        QTest::newRow("Billing.products")
+            << PumpsPage::TakeOverResult(Billing::products) << false << -1 << QString() << true;
+    }
+    void choicesRouteToTheCalculatorOrTheBillingDialogs() {
+        QFETCH(PumpsPage::TakeOverResult, result);
+        QFETCH(bool, pumpTap);
+        QFETCH(int, page);
+        QFETCH(QString, transactions);
+        QFETCH(bool, shop);
+        ScriptedPumpsPage& shown = openPage(pumps(5));
+        awaitGrid(5);
+        const QString otherFeed = QStringLiteral("ws://127.0.0.1:9/otro");
+        LoginTagResponse login;
+        login.user = User::fromJson(Json{{"name", "Gabriela"}});
+        login.company = companyManaging("2", otherFeed);
+        LocalManager::instance().loginTagResponse = login;
+        shown.answer = result;
+
+        if (pumpTap)
+            QTest::mouseClick(shown.grid()->tileAt(1), Qt::LeftButton);
+        else
+            shown.onBillingTapped();
+        // Every choice comes after a tag login: the page takes its attendant and feed.
+        QTRY_COMPARE_WITH_TIMEOUT(users_.size(), 1, kTimeoutMs);
+        QCOMPARE(users_[0]->name, QStringLiteral("Gabriela"));
+        QCOMPARE(socketUrls_, QStringList{otherFeed});
+        QCOMPARE(shown.asked.size(), 1);
+        QCOMPARE(shown.asked[0].second, !pumpTap);
+        QTest::qWait(100);
+
+        if (page < 0) {
+            QVERIFY(pageChanges_.isEmpty());
+        } else {
+            QCOMPARE(pageChanges_.size(), 1);
+            QCOMPARE(pageChanges_[0].first, page);
+            QCOMPARE(std::get<Pump>(pageChanges_[0].second).fp, QStringLiteral("2"));
+        }
+        if (transactions.isEmpty()) {
+            QVERIFY(shown.transactionsOpened.isEmpty());
+        } else {
+            QCOMPARE(shown.transactionsOpened.size(), 1);
+            const std::optional<Pump>& given = shown.transactionsOpened[0].first;
+            QCOMPARE(given ? given->fp.value_or(QString()) : QStringLiteral("-"), transactions);
+            // The dialog gets the pumps on the monitor.
+            QCOMPARE(shown.transactionsOpened[0].second, 5);
+        }
+        QCOMPARE(shown.billingOpened, shop ? 1 : 0);
+    }
+
+    void billingDialogItemsGoToTheBillingPage_data() {
+        QTest::addColumn<PumpsPage::TakeOverResult>("result");
+        QTest::addColumn<bool>("itemsChosen");
+        QTest::newRow("transactions, items")
+            << PumpsPage::TakeOverResult(Selection::invoice) << true;
+        QTest::newRow("shop, items") << PumpsPage::TakeOverResult(Billing::products) << true;
+        QTest::newRow("shop, closed without items")
+            << PumpsPage::TakeOverResult(Billing::products) << false;
+    }
+    void billingDialogItemsGoToTheBillingPage() {
+        QFETCH(PumpsPage::TakeOverResult, result);
+        QFETCH(bool, itemsChosen);
+        ScriptedPumpsPage& shown = openPage(pumps(5));
+        awaitGrid(5);
+        shown.answer = result;
+        const PumpsPage::OrderItems items{OrderItemRecord{QStringLiteral("1")},
+                                          OrderItemRecord{QStringLiteral("3")}};
+        if (itemsChosen)
+            shown.items = items;
+
+        QElapsedTimer clock;
+        clock.start();
+        shown.onPumpTapped(0);
+        if (!itemsChosen) {
+            QTRY_COMPARE_WITH_TIMEOUT(users_.size(), 1, kTimeoutMs);
+            QTest::qWait(600);
+            QVERIFY(pageChanges_.isEmpty());
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(pageChanges_.size(), 1, kTimeoutMs);
+        // Two dialogs closed: each exit is waited for.
+        QVERIFY2(clock.elapsed() >= 800, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(pageChanges_[0].first, 2);
+        QCOMPARE(std::get<PumpsPage::OrderItems>(pageChanges_[0].second), items);
+    }
+
+    void takeOverThroughTheRealDialog() {
+        // Pump 1 of the simulator's first station is free: tag, invoice question, calculator.
+        PreferencesManager::setBusinessGroup(
+            BusinessGroup::fromJson(Json{{"id_business_group", "1"}}));
+        PreferencesManager::setCompany(companyManaging("1"));
+        PreferencesManager::setOperationCenter(
+            OperationCenter::fromJson(Json{{"id_operation_center", "11"}}));
+        ScriptedPumpsPage& shown = openPage(pumps(5));
+        shown.realDialog = true;
+        awaitGrid(5);
+        QTest::mouseClick(shown.grid()->tileAt(0), Qt::LeftButton);
+        QPointer<LoginPumpDialog> dialog;
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = shown.findChild<LoginPumpDialog*>()) &&
+                                     dialog->tagField() &&
+                                     dialog->tagField()->lineEdit()->hasFocus(),
+                                 kTimeoutMs);
+        QTest::keyClicks(dialog->tagField()->lineEdit(), QStringLiteral("1001"));
+        QTest::keyClick(dialog->tagField()->lineEdit(), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->step(), LoginPumpStep::invoiceQuestion, kTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->isBusy(), kTimeoutMs);
+        QTest::mouseClick(dialog->findChild<QAbstractButton*>(QStringLiteral("positiveButton")),
+                          Qt::LeftButton);
+
+        QTRY_COMPARE_WITH_TIMEOUT(pageChanges_.size(), 1, kTimeoutMs);
+        QCOMPARE(pageChanges_[0].first, 1);
+        QCOMPARE(std::get<Pump>(pageChanges_[0].second).fp, QStringLiteral("1"));
+        QCOMPARE(users_.size(), 1);
+        QVERIFY(users_[0].has_value());
+        QVERIFY(LocalManager::instance().isNeedInvoice);
+        QVERIFY(!LocalManager::instance().products.isEmpty());
     }
 
     void resultOfAHiddenOrClosedPageIsDropped() {

@@ -4,7 +4,7 @@
 
 #include <exception>
 
-std::optional<Company> BaseBloc::getCompany() const {
+std::optional<Company> BaseBloc::storedCompany() {
     try {
         return PreferencesManager::getCompany();
     } catch (const std::exception&) {

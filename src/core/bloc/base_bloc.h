@@ -13,5 +13,7 @@ public:
     using QObject::QObject;
 
     // The stored company, or nothing (also when the stored text cannot be read).
-    std::optional<Company> getCompany() const;
+    std::optional<Company> getCompany() const { return storedCompany(); }
+    // The same, for code that runs on after its bloc is gone.
+    static std::optional<Company> storedCompany();
 };

@@ -3,6 +3,7 @@
 #include "resources/local_manager.h"
 #include "resources/one_shot.h"
 #include "resources/preferences_manager.h"
+#include "resources/utils.h"
 
 #include <QDebug>
 
@@ -38,11 +39,38 @@ LoginTagBloc::storeLogin(QCoro::Task<LoginTagResponse> call) {
         qWarning() << "Tag login reply without token, company or pump-feed address; ignored";
         co_return std::nullopt;
     }
-    LocalManager::instance().loginTagResponse = *response;
+    keepLogin(*response);
     co_await PreferencesManager::setAppToken(*response->appToken);
+    co_return response;
+}
+
+void LoginTagBloc::keepLogin(const LoginTagResponse& response) {
+    LocalManager::instance().loginTagResponse = response;
     // Rewritten only when the company's address differs from the stored one.
-    const QString socketUrl = *response->company->urlSocketPumpsListener;
+    const QString socketUrl = *response.company->urlSocketPumpsListener;
     if (PreferencesManager::getSocketUrl() != socketUrl)
         PreferencesManager::setSocketUrl(socketUrl);
-    co_return response;
+}
+
+QString LoginTagBloc::shiftNotOpenMessage() {
+    return QStringLiteral(
+        "Su turno no se encuentra abierto.\nPor favor abra su turno para continuar");
+}
+
+QString LoginTagBloc::shiftMismatchMessage(const LoginTagResponse& response) {
+    const QString stationShift =
+        response.schedule ? response.schedule->descriptionSchedule.value_or(QString()) : QString();
+    QString attendantShift;
+    QString openedOn;
+    if (response.working) {
+        attendantShift = response.working->descriptionSchedule.value_or(QString());
+        const QString startDate = response.working->startDate.value_or(QString());
+        openedOn = Utils::changeDateFormat(startDate, QStringLiteral("dd/MM/yyyy h:mm a"))
+                       .value_or(startDate);
+    }
+    // One pass over the template, so a value that looks like a placeholder stays as it is.
+    return QStringLiteral("Lo sentimos el turno actual de la estación es [%1], es diferente a su "
+                          "turno actual [%2] abierto el día [%3], por favor ciérrelo para poder "
+                          "continuar.")
+        .arg(stationShift, attendantShift, openedOn);
 }

@@ -22,6 +22,16 @@ public:
 
     // Whether a successful reply carries everything a login stores.
     static bool isComplete(const LoginTagResponse& response);
+    // Keeps a complete successful login for the pages that follow: the reply in the attendant
+    // cache, and the company's pump-feed address when it differs from the stored one. (The
+    // token is stored separately, as the calls that follow the login need it first.)
+    static void keepLogin(const LoginTagResponse& response);
+
+    // The alert texts of a login whose shift does not allow the work asked for.
+    static QString shiftNotOpenMessage();
+    // The station's current shift, the attendant's open shift and the day it was opened (as
+    // "dd/MM/yyyy h:mm a"; a date in another form is shown as received).
+    static QString shiftMismatchMessage(const LoginTagResponse& response);
 
 private:
     static QCoro::Task<std::optional<LoginTagResponse>>

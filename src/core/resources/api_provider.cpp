@@ -48,6 +48,24 @@ std::optional<qint64> storedIdAsInteger(const std::optional<QString>& id, const 
     return value;
 }
 
+// A value taken from outside (a typed plate, a pump number the server sent) as an HTTP header
+// value: control characters would let it end the header and add others of its own, so such a
+// value fails the call instead.
+QByteArray headerText(const QString& value, const char* what) {
+    for (const QChar c : value) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            throw ApiError(std::string("the ") + what + " holds characters a header cannot carry");
+    }
+    return value.toUtf8();
+}
+
+// A pump number must name a pump: an empty one would change the path it goes into.
+QString requirePumpNumber(const QString& pump) {
+    if (pump.isEmpty())
+        throw ApiError("the pump has no number");
+    return pump;
+}
+
 } // namespace
 
 ApiProvider::ApiProvider(HttpClient client) : client_(std::move(client)) {}
@@ -305,4 +323,79 @@ QCoro::Task<BaseResponse> ApiProvider::doDeleteDepositApiCall(QString idMovement
 QCoro::Task<CurrenciesResponse> ApiProvider::doCurrenciesApiCall() {
     return call<CurrenciesResponse>(client_, "GET", QStringLiteral("/public/pos/currencies"),
                                     std::nullopt);
+}
+
+QCoro::Task<PumpContinueResponse> ApiProvider::doValidatePumpApiCall(QString pump) {
+    // A coroutine, so a refused value or an unreadable stored record fails the call like any
+    // other failure.
+    const HttpClient client = client_;
+    Headers extra;
+    addCompanyHeaders(extra, true, true);
+    addHeaderIfAbsent(extra, "pump", headerText(requirePumpNumber(pump), "pump number"));
+    co_return co_await call<PumpContinueResponse>(client, "GET",
+                                                  QStringLiteral("/public/pumps/validatePump"),
+                                                  std::nullopt, std::move(extra));
+}
+
+QCoro::Task<PumpContinueResponse> ApiProvider::doPumpContinueApiCall(QString pump, bool force) {
+    const HttpClient client = client_;
+    const QString path =
+        QStringLiteral("/public/pumps/pump/continue/") + encodePathSegment(requirePumpNumber(pump));
+    Headers extra;
+    addCompanyHeaders(extra, true, true);
+    addHeaderIfAbsent(extra, "force", force ? QByteArray("1") : QByteArray("0"));
+    co_return co_await call<PumpContinueResponse>(client, "GET", path, std::nullopt,
+                                                  std::move(extra));
+}
+
+QCoro::Task<BaseResponse> ApiProvider::doRequireInvoiceApiCall(QString pump) {
+    const HttpClient client = client_;
+    const QString path = QStringLiteral("/public/pumps/require/pump/") +
+                         encodePathSegment(requirePumpNumber(pump)) + QStringLiteral("/invoice");
+    Headers extra;
+    addCompanyHeaders(extra, true, true);
+    co_return co_await call<BaseResponse>(client, "GET", path, std::nullopt, std::move(extra));
+}
+
+QCoro::Task<ProductsResponse> ApiProvider::doProductsApiCall(ProductsRequest request) {
+    const HttpClient client = client_;
+    const std::optional<Company> company = PreferencesManager::getCompany();
+    const std::optional<OperationCenter> station = PreferencesManager::getOperationCenter();
+    const std::optional<BusinessGroup> group = PreferencesManager::getBusinessGroup();
+    request.idCompany = company ? storedIdAsInteger(company->idCompany, "company") : std::nullopt;
+    request.idOperationCenter =
+        station ? storedIdAsInteger(station->idOperationCenter, "station") : std::nullopt;
+    request.idBussinesGroup =
+        group ? storedIdAsInteger(group->idBusinessGroup, "business group") : std::nullopt;
+    co_return co_await call<ProductsResponse>(
+        client, "POST", QStringLiteral("/public/pumps/products"), request.toJson());
+}
+
+QCoro::Task<BaseResponse> ApiProvider::doAuthorizePumpApiCall(AuthorizePumpRequest request) {
+    const HttpClient client = client_;
+    const std::optional<Company> company = PreferencesManager::getCompany();
+    const std::optional<OperationCenter> station = PreferencesManager::getOperationCenter();
+    request.idCompany = company ? storedIdAsInteger(company->idCompany, "company") : std::nullopt;
+    request.idOperationCenter =
+        station ? storedIdAsInteger(station->idOperationCenter, "station") : std::nullopt;
+    const QString path = QStringLiteral("/public/pumps/authorizePump/") +
+                         encodePathSegment(requirePumpNumber(request.pump));
+    co_return co_await call<BaseResponse>(client, "POST", path, request.toJson());
+}
+
+QCoro::Task<CreditLineResponse> ApiProvider::findLines(HttpClient client, QString path,
+                                                       QString plate) {
+    // A coroutine, so a refused plate fails the call like any other failure.
+    Headers extra;
+    addHeaderIfAbsent(extra, "plate", headerText(plate, "plate"));
+    co_return co_await call<CreditLineResponse>(client, "GET", std::move(path), std::nullopt,
+                                                std::move(extra));
+}
+
+QCoro::Task<CreditLineResponse> ApiProvider::doCreditLineApiCall(QString plate) {
+    return findLines(client_, QStringLiteral("/public/customer/creditLine"), std::move(plate));
+}
+
+QCoro::Task<CreditLineResponse> ApiProvider::doPrepaidLineApiCall(QString plate) {
+    return findLines(client_, QStringLiteral("/public/customer/prepaidLine"), std::move(plate));
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "model/request/authorize_pump_request.h"
 #include "model/request/deposit_request.h"
 #include "model/request/find_customer_request.h"
+#include "model/request/products_request.h"
 #include "model/request/working_day_request.h"
 #include "model/response/base_response.h"
+#include "model/response/credit_line_response.h"
 #include "model/response/currencies_response.h"
 #include "model/response/denominations_response.h"
 #include "model/response/deposits_response.h"
@@ -13,6 +16,8 @@
 #include "model/response/login_tag_response.h"
 #include "model/response/payment_methods_response.h"
 #include "model/response/printers_response.h"
+#include "model/response/products_response.h"
+#include "model/response/pump_continue_response.h"
 #include "model/response/pump_monitor_response.h"
 #include "resources/http_client.h"
 
@@ -41,6 +46,29 @@ public:
     // The tag is sent as given (the caller trims it) with the stored company's and business
     // group's ids, each the empty text when that record is not stored.
     QCoro::Task<LoginTagResponse> doLoginTagApiCall(QString tag);
+
+    // Pump take-over. The pump number is the pump's "fp" as the server sent it; an empty one,
+    // or one a header cannot carry, fails the call before anything is sent.
+    // Asks whether a free pump may be taken: the number goes in the "pump" header, with the
+    // stored company's and station's ids.
+    QCoro::Task<PumpContinueResponse> doValidatePumpApiCall(QString pump);
+    // Continues (or, with force, takes over) the dispense held on the pump: the number is the
+    // last path segment (percent-encoded), force goes in the "force" header as "1" or "0".
+    QCoro::Task<PumpContinueResponse> doPumpContinueApiCall(QString pump, bool force);
+    // Changes whether the pump's dispense needs an invoice; the number is a path segment.
+    QCoro::Task<BaseResponse> doRequireInvoiceApiCall(QString pump);
+    // The fuels of a pump. The request's company, station and business group are replaced by
+    // the stored ones as integers (null when not stored); a stored id that is not an integer
+    // fails the call before anything is sent.
+    QCoro::Task<ProductsResponse> doProductsApiCall(ProductsRequest request);
+    // Authorizes a dispense on the request's pump (the last path segment, percent-encoded). The
+    // request's company and station are replaced by the stored ones as integers (null when not
+    // stored); a stored id that is not an integer fails the call before anything is sent.
+    QCoro::Task<BaseResponse> doAuthorizePumpApiCall(AuthorizePumpRequest request);
+    // The credit lines and the prepaid lines of a plate; the plate goes in the "plate" header
+    // as given, and one a header cannot carry (control characters) fails before sending.
+    QCoro::Task<CreditLineResponse> doCreditLineApiCall(QString plate);
+    QCoro::Task<CreditLineResponse> doPrepaidLineApiCall(QString plate);
 
     // The country id goes in the "idCountry" header, only while a company is stored.
     QCoro::Task<DocumentTypesResponse> doDocumentTypesApiCall(QString idCountry);
@@ -104,6 +132,8 @@ private:
     static QCoro::Task<Reply> call(HttpClient client, QByteArray method, QString path,
                                    std::optional<nlohmann::ordered_json> body, Headers extra = {});
 
+    static QCoro::Task<CreditLineResponse> findLines(HttpClient client, QString path,
+                                                     QString plate);
     static QCoro::Task<BaseResponse> sendWorkingDay(HttpClient client, QString path,
                                                     WorkingDayRequest request);
 

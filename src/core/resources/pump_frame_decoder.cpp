@@ -1,5 +1,7 @@
 #include "resources/pump_frame_decoder.h"
 
+#include "resources/json_io.h"
+
 #include <functional>
 #include <limits>
 #include <simdjson.h>
@@ -165,21 +167,54 @@ PumpFrameDecoder::~PumpFrameDecoder() = default;
 
 std::optional<QList<Pump>> PumpFrameDecoder::decode(const QByteArray& body) {
     try {
-        element document;
-        if (parsers_->outer.parse(body.constData(), static_cast<size_t>(body.size())).get(document))
-            return std::nullopt;
-        simdjson::dom::object object;
-        if (document.get_object().get(object))
-            return std::nullopt;
-        element content;
-        const auto error = object.at_key("content").get(content);
-        if (error || content.is_null())
-            return std::nullopt;
-        std::string_view inner;
-        if (content.get_string().get(inner))
-            return std::nullopt;
-        return readPumps(parsers_->inner, inner, parsers_->texts);
+        return decodeFast(body);
     } catch (const Malformed&) {
+        // The fast reader refuses some frames the record reader accepts for reasons that have
+        // nothing to do with pumps: a number beyond 64 bits or nesting deeper than it goes, in a
+        // key nobody reads. Such a frame is read again the ordinary way, so the two readers
+        // never disagree on what reaches the grid.
+        return decodeWithRecordReader(body);
+    }
+}
+
+std::optional<QList<Pump>> PumpFrameDecoder::decodeFast(const QByteArray& body) {
+    element document;
+    if (parsers_->outer.parse(body.constData(), static_cast<size_t>(body.size())).get(document))
+        throw Malformed{};
+    simdjson::dom::object object;
+    if (document.get_object().get(object))
+        throw Malformed{};
+    // A key given twice counts with its last value, as the record reader takes it.
+    std::optional<element> content;
+    for (const auto field : object) {
+        if (field.key == "content")
+            content = field.value;
+    }
+    if (!content || content->is_null())
+        return std::nullopt;
+    std::string_view inner;
+    if (content->get_string().get(inner))
+        throw Malformed{};
+    return readPumps(parsers_->inner, inner, parsers_->texts);
+}
+
+std::optional<QList<Pump>> PumpFrameDecoder::decodeWithRecordReader(const QByteArray& body) {
+    try {
+        const Json outer = JsonIo::parse(body);
+        if (!outer.is_object())
+            return std::nullopt;
+        const Json* content = JsonIo::find(outer, "content");
+        if (!content || content->is_null() || !content->is_string())
+            return std::nullopt;
+        const Json list = JsonIo::parse(QByteArray::fromStdString(content->get<std::string>()));
+        if (!list.is_array())
+            return std::nullopt;
+        QList<Pump> pumps;
+        pumps.reserve(static_cast<qsizetype>(list.size()));
+        for (const Json& pump : list)
+            pumps.append(Pump::fromJson(pump));
+        return pumps;
+    } catch (const JsonTypeError&) {
         return std::nullopt;
     }
 }

@@ -18,6 +18,27 @@ public:
     QCoro::Task<LoginTagResponse> doLoginTagApiCall(QString tag) {
         return provider_.doLoginTagApiCall(std::move(tag));
     }
+    QCoro::Task<PumpContinueResponse> doValidatePumpApiCall(QString pump) {
+        return provider_.doValidatePumpApiCall(std::move(pump));
+    }
+    QCoro::Task<PumpContinueResponse> doPumpContinueApiCall(QString pump, bool force) {
+        return provider_.doPumpContinueApiCall(std::move(pump), force);
+    }
+    QCoro::Task<BaseResponse> doRequireInvoiceApiCall(QString pump) {
+        return provider_.doRequireInvoiceApiCall(std::move(pump));
+    }
+    QCoro::Task<ProductsResponse> doProductsApiCall(ProductsRequest request) {
+        return provider_.doProductsApiCall(std::move(request));
+    }
+    QCoro::Task<BaseResponse> doAuthorizePumpApiCall(AuthorizePumpRequest request) {
+        return provider_.doAuthorizePumpApiCall(std::move(request));
+    }
+    QCoro::Task<CreditLineResponse> doCreditLineApiCall(QString plate) {
+        return provider_.doCreditLineApiCall(std::move(plate));
+    }
+    QCoro::Task<CreditLineResponse> doPrepaidLineApiCall(QString plate) {
+        return provider_.doPrepaidLineApiCall(std::move(plate));
+    }
     QCoro::Task<DocumentTypesResponse> doDocumentTypesApiCall(QString idCountry) {
         return provider_.doDocumentTypesApiCall(std::move(idCountry));
     }

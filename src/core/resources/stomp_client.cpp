@@ -211,16 +211,7 @@ void StompClient::handleFrame(const StompFrame& frame) {
     } else if (command == QLatin1String("MESSAGE")) {
         if (!stompConnected_)
             return;
-        std::optional<QString> destination = frame.header(QStringLiteral("destination"));
-        if (!destination) {
-            // Some brokers name only the subscription.
-            const std::optional<QString> id = frame.header(QStringLiteral("subscription"));
-            for (const Subscription& s : std::as_const(subscriptions_)) {
-                if (id && s.id == *id)
-                    destination = s.destination;
-            }
-        }
-        if (destination)
+        if (const std::optional<QString> destination = subscribedDestination(frame))
             emit message(*destination, frame.body());
     } else if (command == QLatin1String("ERROR")) {
         // Some brokers keep the connection open after an ERROR; the connection's own fate
@@ -229,6 +220,21 @@ void StompClient::handleFrame(const StompFrame& frame) {
         qDebug().noquote() << "STOMP: the broker reported an error:" << text.left(200);
     }
     // RECEIPT and anything else: nothing to do.
+}
+
+std::optional<QString> StompClient::subscribedDestination(const StompFrame& frame) const {
+    // The subscription id is what ties a message to the listener that asked for it: brokers may
+    // deliver under another destination than the one subscribed (a prefix, a queue of their
+    // own), and only a broker that names no subscription leaves the destination to go by.
+    const std::optional<QString> id = frame.header(QStringLiteral("subscription"));
+    if (!id)
+        return frame.header(QStringLiteral("destination"));
+    for (const Subscription& subscription : std::as_const(subscriptions_)) {
+        if (subscription.id == *id)
+            return subscription.destination;
+    }
+    // Not a subscription of ours.
+    return std::nullopt;
 }
 
 void StompClient::onConnectedFrame(const StompFrame& frame) {

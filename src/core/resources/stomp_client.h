@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <optional>
 
 class QTimer;
 class QWebSocket;
@@ -18,7 +19,8 @@ class QWebSocket;
 // credentials, no extra upgrade headers); SUBSCRIBE carries only destination and the id this
 // client assigns. Liberal in what it accepts: any of the 1.0/1.1/1.2 CONNECTED forms, MESSAGE
 // frames with or without message-id or content-length, frames split over or packed into
-// WebSocket messages, LF or CRLF line ends. An ERROR frame is logged and otherwise ignored.
+// WebSocket messages, LF or CRLF line ends, destinations rewritten by the broker (a MESSAGE is
+// delivered by the subscription it names). An ERROR frame is logged and otherwise ignored.
 //
 // While active, a lost connection is retried after the reconnect delay, forever; subscriptions
 // are sent again after every CONNECTED because the broker replays nothing. A peer that goes
@@ -60,6 +62,10 @@ public:
 signals:
     void connected();
     void disconnected();
+    // A MESSAGE for one of our subscriptions. destination is the destination as subscribed: the
+    // subscription the frame's "subscription" header names decides, whatever destination the
+    // broker wrote in the frame; only a frame without that header goes by its "destination".
+    // Frames naming a subscription that is not ours are dropped.
     void message(const QString& destination, const QByteArray& body);
 
 private:
@@ -78,6 +84,7 @@ private:
     void onData(QWebSocket* socket, const QByteArray& bytes);
     void handleFrame(const StompFrame& frame);
     void onConnectedFrame(const StompFrame& frame);
+    std::optional<QString> subscribedDestination(const StompFrame& frame) const;
     void sendFrame(const StompFrame& frame);
     void sendSubscribe(const Subscription& subscription);
     void sendHeartBeat();

@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPointer>
 
 const QString CouponsCheckBox::kCaption = QStringLiteral("Imprimir cupones");
 
@@ -62,10 +61,13 @@ void CouponsCheckBox::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
     if (!tapped || !isEnabled())
         return;
-    QPointer<CouponsCheckBox> self(this);
-    box_->click();
-    if (self && onTap_) {
-        const auto action = onTap_;
-        action();
+    if (!onTap_) {
+        // The box's own click: one toggle, reported through the change action.
+        box_->click();
+        return;
     }
+    // The tap action stands for this toggle; the change action is not run as well.
+    box_->setChecked(!box_->isChecked());
+    const auto action = onTap_;
+    action();
 }

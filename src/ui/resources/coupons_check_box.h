@@ -7,8 +7,11 @@ class QCheckBox;
 class QLabel;
 
 // The check box "Imprimir cupones". The whole row is tappable: a tap anywhere on it toggles the
-// box like a tap on the box itself. The change action gets every new value chosen by the user;
-// the tap action runs, in addition, after a tap on the row outside the box.
+// box once, like a tap on the box itself. Every toggle by the user is reported exactly once:
+// a tap on the box through the change action (with the new value); a tap elsewhere on the row
+// through the tap action when one is given (the box has flipped already, so a caller that keeps
+// its own flag flips it there), otherwise through the change action. A caller that gives both
+// therefore never sees one tap twice.
 class CouponsCheckBox : public QWidget {
     Q_OBJECT
 public:

@@ -1,5 +1,6 @@
 #include "model/response/login_tag_response.h"
 
+#include "resources/id_text.h"
 #include "resources/json_io.h"
 
 LoginTagResponse LoginTagResponse::fromJson(const Json& json) {
@@ -37,4 +38,10 @@ Json LoginTagResponse::toJson() const {
     if (schedule)
         json["schedule"] = schedule->toJson();
     return json;
+}
+
+std::optional<qint64> LoginTagResponse::priceListId() const {
+    if (!operationCenter || operationCenter->isEmpty())
+        return 0;
+    return IdText::toInteger(operationCenter->first().idPriceList);
 }

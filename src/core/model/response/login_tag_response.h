@@ -32,6 +32,10 @@ struct LoginTagResponse {
     std::optional<Schedule> schedule;
 
     static LoginTagResponse fromJson(const nlohmann::ordered_json& json);
+
+    // The price list that prices a dispense: the first station's "id_price_list" as an integer,
+    // 0 when the login lists no station; nothing when that id is not an integer.
+    std::optional<qint64> priceListId() const;
     // "status", "msg" (and "errors" when present), "APP-token" always, then each nested record
     // or list only when present.
     nlohmann::ordered_json toJson() const;

@@ -13,12 +13,12 @@
 #include "screens/auth/auth_screen.h"
 #include "screens/main/login_tag_dialog.h"
 #include "screens/main/menu_page_factory.h"
+#include "screens/main/second_page_factory.h"
 #include "screens/main/settings_dialog.h"
 #include "screens/pumps/pumps_page.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
-#include <QHash>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -49,7 +49,6 @@ constexpr int kTopBarFontSize = 16;
 constexpr int kMenuFontSize = 13;
 constexpr int kSettingsFontSize = 13;
 constexpr int kVersionFontSize = 12;
-constexpr int kPlaceholderFontSize = 22;
 constexpr double kTranslucentAlpha = 0.55;
 constexpr int kLogoTapsBeforeSignOut = 9;
 
@@ -151,31 +150,6 @@ void paintMenuButton(QToolButton* button, const char* picture, bool current) {
             .arg(CustomWidgets::cssColour(colour), CustomWidgets::cssColour(Theme::white)));
 }
 
-// The stand-in of a second page whose screen is not in the terminal yet.
-QWidget* makePlaceholder(MainScreen::PageKind kind) {
-    static const QHash<MainScreen::PageKind, QString> names{
-        {MainScreen::PageKind::Pumps, QStringLiteral("pumpsPage")},
-        {MainScreen::PageKind::Calculator, QStringLiteral("calculatorPage")},
-        {MainScreen::PageKind::Invoice, QStringLiteral("invoicePage")},
-        {MainScreen::PageKind::Finish, QStringLiteral("finishPage")},
-        {MainScreen::PageKind::Empty, QStringLiteral("emptyPage")},
-    };
-    QWidget* page = nullptr;
-    if (kind == MainScreen::PageKind::Empty) {
-        page = new QWidget;
-    } else {
-        auto* label = new QLabel(MainScreen::pageTitle(kind));
-        label->setAlignment(Qt::AlignCenter);
-        label->setFont(pixelFont(label, kPlaceholderFontSize));
-        setTextColour(label, Theme::grey);
-        page = label;
-    }
-    page->setObjectName(names.value(kind));
-    page->setAccessibleName(MainScreen::pageTitle(kind));
-    page->setProperty("pageKind", static_cast<int>(kind));
-    return page;
-}
-
 bool isMenuPageKind(MainScreen::PageKind kind) {
     using Kind = MainScreen::PageKind;
     return kind == Kind::OpenShift || kind == Kind::CloseShift || kind == Kind::Deposits ||
@@ -248,7 +222,7 @@ struct MainScreen::Private {
     QPointer<SlideSwitch> slide;
     QPointer<PumpsPage> monitor;
     QPointer<QWidget> second;
-    PageKind secondKind = PageKind::Empty;
+    QString secondKey; // what the second page was built for (SecondPageFactory::keyOf)
     QPointer<QWidget> menuWidget;
     PageKind menuKind = PageKind::Empty;
 
@@ -597,21 +571,29 @@ void MainScreen::showSlidingPair() {
         d->slide = new SlideSwitch(d->content);
         d->contentLayout->addWidget(d->slide);
     }
-    if (!d->monitor)
-        d->monitor = makePumpsPage();
-    // The monitor is given the feed address each time it is built or shown.
-    d->monitor->setSocketUrl(d->socketUrl);
     if (d->page == 0) {
+        // Every return home builds the monitor anew: it loads the pumps again and connects the
+        // feed afresh, so a grid that went stale meanwhile is never shown again.
+        if (!d->monitor)
+            d->monitor = makePumpsPage();
+        // The monitor is given the feed address each time it is built or shown.
+        d->monitor->setSocketUrl(d->socketUrl);
         // The second page slides out to the right and is dropped once it is out.
+        d->second = nullptr;
+        d->secondKey.clear();
         d->slide->slideWidget(true, d->monitor, nullptr);
         return;
     }
+    // The monitor slides out to the left and is dropped with its feed once it is out.
+    d->monitor = nullptr;
     const PageKind kind = getSecondPage(contentState());
-    if (!d->second || d->secondKind != kind) {
-        d->second = makePlaceholder(kind);
-        d->secondKind = kind;
+    const SecondPageFactory::Inputs inputs{d->pump, d->user, d->orderItems};
+    const QString key = SecondPageFactory::keyOf(kind, inputs);
+    if (!d->second || d->secondKey != key) {
+        d->second = SecondPageFactory::make(kind, d->client, inputs, pageCallbacks());
+        d->secondKey = key;
     }
-    d->slide->slideWidget(false, d->monitor, d->second);
+    d->slide->slideWidget(false, nullptr, d->second);
 }
 
 PumpsPage* MainScreen::makePumpsPage() {

@@ -11,6 +11,7 @@
 #include "resources/stomp_client.h"
 #include "resources/theme.h"
 #include "resources/toast.h"
+#include "screens/main/login_pump_dialog.h"
 #include "screens/pumps/pump_grid.h"
 #include "screens/pumps/pump_tile.h"
 
@@ -69,7 +70,8 @@ bool isRetryGesture(QEvent* event) {
 } // namespace
 
 PumpsPage::PumpsPage(HttpClient client, QString socketUrl, Callbacks callbacks, QWidget* parent)
-    : QWidget(parent), socketUrl_(std::move(socketUrl)), callbacks_(std::move(callbacks)),
+    : QWidget(parent), client_(client), socketUrl_(std::move(socketUrl)),
+      callbacks_(std::move(callbacks)),
       bloc_(new PumpsBloc(Repository(ApiProvider(std::move(client))), this)) {
     setObjectName(QStringLiteral("pumpsPage"));
 
@@ -273,7 +275,25 @@ bool PumpsPage::eventFilter(QObject* watched, QEvent* event) {
 // ---- take-over ----
 
 QCoro::Task<std::optional<PumpsPage::TakeOverResult>>
-PumpsPage::openLoginPumpDialog(std::optional<Pump>, bool) {
+PumpsPage::openLoginPumpDialog(std::optional<Pump> pump, bool billing) {
+    const LoginPumpResult result =
+        co_await LoginPumpDialog::openAndAwait(this, client_, std::move(pump), billing);
+    co_return std::visit(
+        [](const auto& value) -> std::optional<TakeOverResult> {
+            if constexpr (std::is_same_v<std::decay_t<decltype(value)>, std::monostate>)
+                return std::nullopt;
+            else
+                return TakeOverResult(value);
+        },
+        result);
+}
+
+QCoro::Task<std::optional<PumpsPage::OrderItems>>
+PumpsPage::openTransactionsDialog(std::optional<Pump>, QList<Pump>) {
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<PumpsPage::OrderItems>> PumpsPage::openBillingDialog() {
     co_return std::nullopt;
 }
 
@@ -297,26 +317,56 @@ QCoro::Task<void> PumpsPage::takeOver(std::optional<Pump> pump, bool billing) {
     co_await QCoro::sleepFor(std::chrono::milliseconds(Theme::afterDialogMs));
     if (!self || !isVisible() || !result)
         co_return;
-    routeResult(*result, pump);
+    co_await routeResult(*result, std::move(pump));
 }
 
-void PumpsPage::routeResult(const TakeOverResult& result, const std::optional<Pump>& pump) {
+QCoro::Task<void> PumpsPage::routeResult(TakeOverResult result, std::optional<Pump> pump) {
     if (const auto* answer = std::get_if<BaseResponse>(&result)) {
         const QString message = answer->msg.value_or(QString());
         if (answer->isSuccess())
             showSuccessToast(this, message);
         else
             showErrorToast(this, message);
-        return;
+        co_return;
     }
-    const auto& taken = std::get<PumpContinueResponse>(result);
-    if (!taken.base.isSuccess()) {
-        showErrorToast(this, taken.base.msg.value_or(QString()));
-        return;
+    if (const auto* taken = std::get_if<PumpContinueResponse>(&result)) {
+        if (!taken->base.isSuccess()) {
+            showErrorToast(this, taken->base.msg.value_or(QString()));
+            co_return;
+        }
+        adoptLogin();
+        if (pump && callbacks_.onChangePage)
+            callbacks_.onChangePage(PageChange{pump->hasPersonName() ? 2 : 1, PagePayload(*pump)});
+        co_return;
     }
+    adoptLogin();
+    if (const auto* selection = std::get_if<Selection>(&result)) {
+        if (*selection == Selection::invoice) {
+            co_await bill(openTransactionsDialog(pump, displayed_));
+        } else if (pump && callbacks_.onChangePage) {
+            callbacks_.onChangePage(PageChange{1, PagePayload(*pump)});
+        }
+        co_return;
+    }
+    if (std::get<Billing>(result) == Billing::fuel)
+        co_await bill(openTransactionsDialog(std::nullopt, displayed_));
+    else
+        co_await bill(openBillingDialog());
+}
+
+void PumpsPage::adoptLogin() {
     refreshSocketUrl();
     if (callbacks_.onUserChanged)
         callbacks_.onUserChanged(LocalManager::instance().loginTagResponse.user);
-    if (pump && callbacks_.onChangePage)
-        callbacks_.onChangePage(PageChange{pump->hasPersonName() ? 2 : 1, PagePayload(*pump)});
+}
+
+QCoro::Task<void> PumpsPage::bill(QCoro::Task<std::optional<OrderItems>> dialog) {
+    const QPointer<PumpsPage> self(this);
+    const std::optional<OrderItems> items = co_await std::move(dialog);
+    if (!self || !items)
+        co_return;
+    co_await QCoro::sleepFor(std::chrono::milliseconds(Theme::afterDialogMs));
+    if (!self || !isVisible() || !callbacks_.onChangePage)
+        co_return;
+    callbacks_.onChangePage(PageChange{2, PagePayload(*items)});
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "model/billing.h"
 #include "model/pump.h"
 #include "model/response/base_response.h"
 #include "model/response/pump_continue_response.h"
+#include "model/selection.h"
 #include "model/user.h"
 #include "resources/http_client.h"
 #include "screens/main/page_change.h"
@@ -37,8 +39,11 @@ public:
         std::function<void(QString)> onSocketUrlChanged;
         std::function<void(PageChange)> onChangePage;
     };
-    // What the take-over dialog can end with.
-    using TakeOverResult = std::variant<PumpContinueResponse, BaseResponse>;
+    // What the take-over dialog can end with (besides nothing): the continue answer, the
+    // answer of the invoice-requirement change, the attendant's process choice, or what to bill.
+    using TakeOverResult = std::variant<PumpContinueResponse, BaseResponse, Selection, Billing>;
+    // What the transactions and shop billing dialogs hand on to the billing page.
+    using OrderItems = QList<OrderItemRecord>;
 
     static inline const QString kPumpsDestination = QStringLiteral("/data/pumps");
 
@@ -71,17 +76,29 @@ public:
 protected:
     // Opens the pump take-over dialog (modal, a tap outside does not close it) for the tapped
     // pump, or without a pump for billing, and yields how it ended, or nothing when it was
-    // closed without a result. The take-over dialog is not part of the terminal yet: until it
-    // is, nothing is opened and nothing comes back.
+    // closed without a result.
     virtual QCoro::Task<std::optional<TakeOverResult>> openLoginPumpDialog(std::optional<Pump> pump,
                                                                            bool billing);
+    // The finished dispenses to invoice, of the pump (or of every pump) among the pumps shown;
+    // yields the chosen order items, or nothing. The transactions dialog is not part of the
+    // terminal yet: until it is, nothing is opened and nothing comes back.
+    virtual QCoro::Task<std::optional<OrderItems>> openTransactionsDialog(std::optional<Pump> pump,
+                                                                          QList<Pump> pumps);
+    // The shop products to bill; yields the order items of the cart, or nothing. The shop
+    // billing dialog is not part of the terminal yet: until it is, nothing is opened and nothing
+    // comes back.
+    virtual QCoro::Task<std::optional<OrderItems>> openBillingDialog();
 
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QCoro::Task<void> takeOver(std::optional<Pump> pump, bool billing);
-    void routeResult(const TakeOverResult& result, const std::optional<Pump>& pump);
+    QCoro::Task<void> routeResult(TakeOverResult result, std::optional<Pump> pump);
+    // The tag login the take-over made is now the page's: its feed address and its attendant.
+    void adoptLogin();
+    // A list of order items that came back goes to the billing page, once the dialog is gone.
+    QCoro::Task<void> bill(QCoro::Task<std::optional<OrderItems>> dialog);
     void startFeed(const QString& address);
     void scheduleRefresh();
     void refresh();
@@ -90,6 +107,7 @@ private:
     void setScrollable(bool scrollable);
     void updateBillingBar();
 
+    HttpClient client_;
     QString socketUrl_;
     Callbacks callbacks_;
     PumpsBloc* bloc_;

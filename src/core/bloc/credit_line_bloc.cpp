@@ -1,0 +1,46 @@
+#include "bloc/credit_line_bloc.h"
+
+#include <QDebug>
+#include <QPointer>
+#include <exception>
+
+CreditLineBloc::CreditLineBloc(Repository repository, QObject* parent)
+    : BaseBloc(parent), repository_(std::move(repository)) {}
+
+CreditLineBloc::~CreditLineBloc() {
+    dispose();
+}
+
+QCoro::Task<void> CreditLineBloc::fetchCreditLines(QString plate, QString kind) {
+    const QPointer<CreditLineBloc> self(this);
+    try {
+        // A named task: this compiler destroys a conditional's temporary task twice when it is
+        // awaited in place.
+        QCoro::Task<CreditLineResponse> search = kind == kCredit
+                                                     ? repository_.doCreditLineApiCall(plate)
+                                                     : repository_.doPrepaidLineApiCall(plate);
+        const CreditLineResponse reply = co_await std::move(search);
+        if (!self || lines_.isClosed())
+            co_return;
+        if (!reply.base.isSuccess()) {
+            lines_.addError(QString());
+            co_return;
+        }
+        lines_.add(reply.itemCreditPrepaidLine.value_or(QList<CreditLine>{}));
+    } catch (const std::exception& error) {
+        if (!self || lines_.isClosed())
+            co_return;
+        qWarning().noquote() << "Line search failed:" << error.what();
+        lines_.addError(QString::fromUtf8(error.what()));
+    }
+}
+
+void CreditLineBloc::refresh(QString plate, QString kind) {
+    if (!lines_.isClosed())
+        lines_.add(std::nullopt);
+    fetchCreditLines(std::move(plate), std::move(kind));
+}
+
+void CreditLineBloc::dispose() {
+    lines_.close();
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "model/pump.h"
+#include "model/user.h"
+#include "resources/http_client.h"
+#include "screens/main/main_screen.h"
+#include "screens/main/page_callbacks.h"
+#include "screens/main/page_change.h"
+
+#include <QList>
+#include <optional>
+
+class QWidget;
+
+// The one place that builds the second page of the main screen's sliding pair (the dispense
+// calculator, the billing pages, or an empty area), each with its own chain to the server and
+// the screen's callbacks.
+namespace SecondPageFactory {
+
+// What the second pages work on: the main screen's navigation state.
+struct Inputs {
+    std::optional<Pump> pump;
+    std::optional<User> user;
+    QList<OrderItemRecord> orderItems;
+};
+
+// The page for a second-page kind, named and tagged with its kind; an empty area for any kind
+// that has no page of its own or lacks what it needs.
+QWidget* make(MainScreen::PageKind kind, const HttpClient& client, const Inputs& inputs,
+              PageCallbacks callbacks);
+
+// What a built page depends on beyond its kind: a page built for another key is built anew.
+QString keyOf(MainScreen::PageKind kind, const Inputs& inputs);
+
+} // namespace SecondPageFactory
