@@ -9,7 +9,6 @@
 #include "resources/repository.h"
 #include "resources/theme.h"
 #include "resources/toast.h"
-#include "resources/utils.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,7 +21,6 @@ namespace {
 const QString kTitle = QStringLiteral("Escanee su TAG NFC");
 const QString kEmptyTag = QStringLiteral("Ingrese el TAG NFC");
 const QString kAlertTitle = QStringLiteral("Alerta");
-const QString kStartDatePattern = QStringLiteral("dd/MM/yyyy h:mm a");
 constexpr int kSpacing = 16;
 constexpr int kButtonSpacing = 16;
 
@@ -90,26 +88,11 @@ LoginTagDialog::shiftAlertFor(const LoginTagResponse& response) {
 }
 
 QString LoginTagDialog::shiftNotOpenMessage() {
-    return QStringLiteral(
-        "Su turno no se encuentra abierto.\nPor favor abra su turno para continuar");
+    return LoginTagBloc::shiftNotOpenMessage();
 }
 
 QString LoginTagDialog::shiftMismatchMessage(const LoginTagResponse& response) {
-    const QString stationShift =
-        response.schedule ? response.schedule->descriptionSchedule.value_or(QString()) : QString();
-    QString attendantShift;
-    QString openedOn;
-    if (response.working) {
-        attendantShift = response.working->descriptionSchedule.value_or(QString());
-        const QString startDate = response.working->startDate.value_or(QString());
-        // A date the server wrote in another form is shown as received.
-        openedOn = Utils::changeDateFormat(startDate, kStartDatePattern).value_or(startDate);
-    }
-    // One pass over the template, so a value that looks like a placeholder stays as it is.
-    return QStringLiteral("Lo sentimos el turno actual de la estación es [%1], es diferente a su "
-                          "turno actual [%2] abierto el día [%3], por favor ciérrelo para poder "
-                          "continuar.")
-        .arg(stationShift, attendantShift, openedOn);
+    return LoginTagBloc::shiftMismatchMessage(response);
 }
 
 bool LoginTagDialog::isClearTimerRunning() const {
