@@ -40,7 +40,8 @@ struct LoginShape {
 
 LoginTagResponse login(LoginShape shape) {
     LoginTagResponse response;
-    response.base.status = QString::fromLatin1(shape.status);
+    if (shape.status)
+        response.base.status = QString::fromLatin1(shape.status);
     if (shape.msg)
         response.base.msg = QString::fromUtf8(shape.msg);
     response.appToken = QStringLiteral("tok");
@@ -67,7 +68,8 @@ std::optional<Company> storedCompany(const char* forecourt) {
 PumpContinueResponse answer(const char* status, const char* msg = nullptr,
                             const char* requiredInvoice = nullptr) {
     PumpContinueResponse response;
-    response.base.status = QString::fromLatin1(status);
+    if (status)
+        response.base.status = QString::fromLatin1(status);
     if (msg)
         response.base.msg = QString::fromUtf8(msg);
     if (requiredInvoice)
@@ -168,6 +170,9 @@ private slots:
         QTest::newRow("login refused without message")
             << tagForm << loginAnswered(LoginShape{"ERROR", nullptr})
             << "step 0; toast " + kGeneric + "; clear tag";
+        QTest::newRow("login without status, with a message")
+            << tagForm << loginAnswered(LoginShape{nullptr, "x"})
+            << "step 0; toast " + kGeneric + "; clear tag";
         QTest::newRow("login status in other case")
             << tagForm << loginAnswered(LoginShape{"success", "x"}) << "step 0; toast x; clear tag";
         QTest::newRow("no working day")
@@ -203,6 +208,13 @@ private slots:
         // Step 0: the server's pump validation.
         QTest::newRow("validation failed")
             << tagForm << LoginPumpEvent::validationAnswered(std::nullopt)
+            << "step 0; toast " + kGeneric;
+        // Without a status nothing reached the dialog: it is not handed to the monitor.
+        QTest::newRow("validation without status")
+            << tagForm << LoginPumpEvent::validationAnswered(answer(nullptr, "x", "1"))
+            << "step 0; toast " + kGeneric;
+        QTest::newRow("validation without status asking to change the invoice")
+            << tagForm << LoginPumpEvent::validationAnswered(answer(nullptr, "x", "0"))
             << "step 0; toast " + kGeneric;
         QTest::newRow("validation CONFIRM")
             << tagForm << LoginPumpEvent::validationAnswered(answer("CONFIRM", "Pump de Juan"))
@@ -242,6 +254,9 @@ private slots:
         QTest::newRow("take-over refused")
             << confirm << LoginPumpEvent::takeOverAnswered(answer("ERROR", "Ya fue tomada"))
             << "step 3; toast Ya fue tomada";
+        QTest::newRow("take-over without status")
+            << confirm << LoginPumpEvent::takeOverAnswered(answer(nullptr, "x"))
+            << "step 3; toast " + kGeneric;
         QTest::newRow("taken over")
             << confirm << LoginPumpEvent::takeOverAnswered(answer("SUCCESS"))
             << "close PumpContinueResponse SUCCESS";

@@ -469,8 +469,8 @@ private slots:
             {"slow reply", slow, "CONFIRM", "Tarde pero llega"},
             {"dropped connection", ScriptedReply::dropped(), "", ""},
         };
-        for (const char* operation :
-             {"validatePump", "getSell", "changeRequireInvoice", "authorizePump"}) {
+        for (const char* operation : {"validatePump", "validatePump attended", "getSell",
+                                      "changeRequireInvoice", "authorizePump"}) {
             for (const auto& [name, fault, status, msg] : faults)
                 QTest::addRow("%s, %s", operation, name)
                     << QString::fromLatin1(operation) << fault << QString::fromLatin1(status)
@@ -502,6 +502,10 @@ private slots:
             if (operation == QLatin1String("validatePump")) {
                 sim().scriptNextReply("GET", kValidatePath, fault);
                 keep(awaitTask(bloc.validatePump(pumpNumber("4"))));
+            } else if (operation == QLatin1String("validatePump attended")) {
+                // The pump has an attendant: the continue call without force.
+                sim().scriptNextReply("GET", kContinuePath, fault);
+                keep(awaitTask(bloc.validatePump(pumpNumber("4", "Ana"))));
             } else if (operation == QLatin1String("getSell")) {
                 sim().scriptNextReply("GET", kContinuePath, fault);
                 keep(awaitTask(bloc.getSell(pumpNumber("4", "Ana"))));
@@ -565,6 +569,9 @@ private slots:
             << ScriptedReply::json(R"({"status":"SUCCESS","products":[{"unit_price":650}]})")
             << "nothing";
         QTest::newRow("dropped") << ScriptedReply::dropped() << "nothing";
+        ScriptedReply slow = ScriptedReply::refusal(QStringLiteral("Bomba sin productos"));
+        slow.delayMs = 300;
+        QTest::newRow("slow refusal") << slow << "ERROR|Bomba sin productos";
     }
     void failedFuelLoadLeavesThePreviousLogin() {
         QFETCH(ScriptedReply, products);
@@ -921,6 +928,18 @@ private slots:
                                  << "error:";
         QTest::newRow("malformed") << "CC" << ScriptedReply::malformedBody() << "error:failure";
         QTest::newRow("dropped") << "CC" << ScriptedReply::dropped() << "error:failure";
+        QTest::newRow("prepaid, 500 with an envelope")
+            << "PP" << ScriptedReply::serverError(QStringLiteral("Falla interna")) << "error:";
+        QTest::newRow("credit, wrong JSON type")
+            << "CC"
+            << ScriptedReply::json(R"({"status":"SUCCESS","itemCreditPrepaidLine":[{"plate":7}]})")
+            << "error:failure";
+        QTest::newRow("prepaid, malformed")
+            << "PP" << ScriptedReply::malformedBody() << "error:failure";
+        QTest::newRow("prepaid, dropped") << "PP" << ScriptedReply::dropped() << "error:failure";
+        ScriptedReply slow = two;
+        slow.delayMs = 300;
+        QTest::newRow("prepaid, slow reply") << "PP" << slow << "lines:Flota Sur,Ana Solís";
     }
     void lineSearches() {
         QFETCH(QString, kind);
@@ -948,7 +967,36 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(events.size(), 2, 2000);
         QCOMPARE(events, (QStringList{"loading", expected}));
         QCOMPARE(last(path)->headerValue("plate"), QByteArray("BCR123"));
+        QTest::qWait(answer.dropConnection ? 200 : 0); // a resent copy would show here
         QCOMPARE(sim().requests().size(), 1);
+    }
+
+    // A plate typed after another: the first plate's late answer is not shown under it.
+    void anEarlierSearchNeverSpeaksOverALaterOne() {
+        ScriptedReply slow =
+            reply({{"status", "SUCCESS"},
+                   {"itemCreditPrepaidLine", Json::array({{{"client_name", "Flota Sur"}}})}});
+        slow.delayMs = 200;
+        sim().scriptNextReply("GET", kCreditPath, slow);
+        sim().scriptNextReply(
+            "GET", kCreditPath,
+            reply({{"status", "SUCCESS"},
+                   {"itemCreditPrepaidLine", Json::array({{{"client_name", "Ana Solís"}}})}}));
+        CreditLineBloc bloc(repository());
+        QObject listener;
+        QStringList published;
+        bloc.lines().listen(&listener, [&published](const auto& event) {
+            QStringList names;
+            for (const CreditLine& line : event.value.value_or(QList<CreditLine>{}))
+                names << line.clientName.value_or(QString());
+            published << (event.error ? QStringLiteral("error") : names.join(u','));
+        });
+        auto first = bloc.fetchCreditLines(QStringLiteral("BCR123"), CreditLineBloc::kCredit);
+        auto second = bloc.fetchCreditLines(QStringLiteral("BCR124"), CreditLineBloc::kCredit);
+        awaitTask(std::move(second));
+        awaitTask(std::move(first));
+        QCOMPARE(sim().requests().size(), 2);
+        QCOMPARE(published, QStringList{"Ana Solís"});
     }
 
     void aClosedLineSearchPublishesNothing() {

@@ -827,11 +827,14 @@ void CalculatorPageTest::faults() {
     QVERIFY(!page_->isBusy());
     QVERIFY(calls_.isEmpty());
     QVERIFY(page_->isCountdownRunning());
+    // The station saw the failed authorization once: nothing was sent again on its own.
+    QCOMPARE(authorizeBodies().size(), 1);
     // What the attendant entered is all still there, and the page authorizes it.
     QCOMPARE(display(), QStringLiteral("20 LTS"));
     tap(QStringLiteral("authorizeButton"));
     QTRY_COMPARE_WITH_TIMEOUT(calls_, (QStringList{"user:none", "page:0"}), kTimeoutMs);
     QCOMPARE(sim_->sim().authorizationLog().size(), 1);
+    QCOMPARE(authorizeBodies().size(), 2);
 }
 
 void CalculatorPageTest::regresarGoesBackOnce() {

@@ -71,6 +71,7 @@ private slots:
     void searchByPlate();
     void onlyAChangedPlateIsSearched();
     void aPlateStartingWithZeroIsRefused();
+    void aBlankPlateSearchesNothing();
     void choiceAndConfirmation();
     void regresarStartsTheSearchOver();
     void confirmationShowsTheLine_data();
@@ -254,6 +255,20 @@ void CreditLineDialogTest::aPlateStartingWithZeroIsRefused() {
     QVERIFY(!dialog_->searchField()->errorText());
 }
 
+void CreditLineDialogTest::aBlankPlateSearchesNothing() {
+    QVERIFY(open(QStringLiteral("CC")));
+    type(QStringLiteral("   "));
+    QTest::qWait(kDebounceMs * 2);
+    QCOMPARE(searches(), 0);
+    // No spinner either: nothing is on its way.
+    QVERIFY(!dialog_->isResultAreaShown());
+    QVERIFY(!shows("linesLoading"));
+    dialog_->searchField()->lineEdit()->clear();
+    type(QStringLiteral("BKM-457"));
+    QTRY_COMPARE_WITH_TIMEOUT(rows().size(), 2, kTimeoutMs);
+    QCOMPARE(searches(), 1);
+}
+
 // ---- the choice ----
 
 void CreditLineDialogTest::choiceAndConfirmation() {
@@ -397,22 +412,32 @@ void CreditLineDialogTest::cancelReturnsNothing() {
 // ---- faults ----
 
 void CreditLineDialogTest::faults_data() {
+    QTest::addColumn<QString>("kind");
     QTest::addColumn<ScriptedReply>("reply");
-    QTest::newRow("refusal") << ScriptedReply::refusal(QStringLiteral("Placa no registrada"));
-    QTest::newRow("500 with an envelope")
-        << ScriptedReply::serverError(QStringLiteral("Falla interna"));
-    QTest::newRow("malformed body") << ScriptedReply::malformedBody();
-    QTest::newRow("wrong JSON type") << ScriptedReply::json(
-        R"({"status":"SUCCESS","msg":"ok","itemCreditPrepaidLine":"ninguna"})");
-    QTest::newRow("slow beyond the transfer time-out")
-        << ScriptedReply::delayed(kShortTransferMs + 1200);
-    QTest::newRow("dropped connection") << ScriptedReply::dropped();
+    QTest::addColumn<int>("lines"); // the plate's lines of that kind, found by the retry
+    const QList<std::pair<const char*, ScriptedReply>> faults{
+        {"refusal", ScriptedReply::refusal(QStringLiteral("Placa no registrada"))},
+        {"500 with an envelope", ScriptedReply::serverError(QStringLiteral("Falla interna"))},
+        {"malformed body", ScriptedReply::malformedBody()},
+        {"wrong JSON type",
+         ScriptedReply::json(
+             R"({"status":"SUCCESS","msg":"ok","itemCreditPrepaidLine":"ninguna"})")},
+        {"slow beyond the transfer time-out", ScriptedReply::delayed(kShortTransferMs + 1200)},
+        {"dropped connection", ScriptedReply::dropped()},
+    };
+    for (const auto& [kind, lines] : {std::pair{"CC", 2}, std::pair{"PP", 1}}) {
+        for (const auto& [fault, reply] : faults)
+            QTest::addRow("%s, %s", kind, fault) << QString::fromLatin1(kind) << reply << lines;
+    }
 }
 
 void CreditLineDialogTest::faults() {
+    QFETCH(QString, kind);
     QFETCH(ScriptedReply, reply);
-    sim_->sim().scriptNextReply("GET", kCreditPath, reply);
-    QVERIFY(open(QStringLiteral("CC"), kShortTransferMs));
+    QFETCH(int, lines);
+    const QString path = kind == QLatin1String("CC") ? kCreditPath : kPrepaidPath;
+    sim_->sim().scriptNextReply("GET", path, reply);
+    QVERIFY(open(kind, kShortTransferMs));
     type(QStringLiteral("BKM-457"));
     QTRY_VERIFY_WITH_TIMEOUT(shows("linesLostConnection"), kTimeoutMs);
     QVERIFY(!shows("linesLoading"));
@@ -426,9 +451,11 @@ void CreditLineDialogTest::faults() {
     // A tap retries the same plate and kind.
     QTest::mouseClick(dialog_->findChild<QWidget*>("linesLostConnection")->findChild<InkWrapper*>(),
                       Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(rows().size(), 2, kTimeoutMs);
-    QCOMPARE(QString::fromUtf8(sim_->lastRequest(kCreditPath)->headerValue("plate")),
+    QTRY_COMPARE_WITH_TIMEOUT(rows().size(), lines, kTimeoutMs);
+    QCOMPARE(QString::fromUtf8(sim_->lastRequest(path)->headerValue("plate")),
              QStringLiteral("BKM-457"));
+    // The failed search and the retry, nothing sent again behind the attendant's back.
+    QCOMPARE(searches(), 2);
 }
 
 QTEST_MAIN(CreditLineDialogTest)

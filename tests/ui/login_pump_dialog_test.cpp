@@ -574,6 +574,7 @@ void LoginPumpDialogTest::faults_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("pump");
     QTest::addColumn<QString>("person");
+    QTest::addColumn<QString>("tag");
     QTest::addColumn<int>("afterStep"); // the step the failing call starts from
     QTest::addColumn<ScriptedReply>("reply");
     QTest::addColumn<bool>("refused"); // an envelope with the server's words came back
@@ -588,6 +589,7 @@ void LoginPumpDialogTest::faults_data() {
         const char* pump;
         const char* person;
         LoginPumpStep from;
+        const char* tag = "1001";
     };
     const char* carlos = "Carlos Mora Vargas";
     const QList<Call> calls = {
@@ -601,6 +603,9 @@ void LoginPumpDialogTest::faults_data() {
          LoginPumpStep::tagForm},
         {"require invoice", "GET", "/public/pumps/require/pump/4/invoice", "4", carlos,
          LoginPumpStep::invoiceChangeQuestion},
+        // Another attendant's dispense: "TOMAR" continues it with force.
+        {"take over", "GET", "/public/pumps/pump/continue/5", "5", carlos,
+         LoginPumpStep::takeOverConfirmation, "1003"},
     };
     const QString words = QStringLiteral("Servicio no disponible en este momento");
     const QList<std::tuple<const char*, ScriptedReply, bool>> faults = {
@@ -610,12 +615,18 @@ void LoginPumpDialogTest::faults_data() {
         {"wrong JSON type", ScriptedReply::json(R"({"status":["SUCCESS"],"msg":7})"), false},
         {"slow reply", ScriptedReply::delayed(kSlowReplyMs), false},
         {"dropped connection", ScriptedReply::dropped(), false},
+        {"no status", ScriptedReply::json(R"({"msg":"Sin estado"})"), false},
     };
     for (const Call& call : calls) {
         for (const auto& [fault, reply, refused] : faults) {
+            // Any answer of the invoice change, status or not, goes to the monitor.
+            if (call.from == LoginPumpStep::invoiceChangeQuestion &&
+                QByteArray(fault) == "no status")
+                continue;
             QTest::addRow("%s, %s", call.name, fault)
-                << call.method << call.path << call.pump << call.person << int(call.from) << reply
-                << refused << (refused || QByteArray(fault) == "dropped connection");
+                << call.method << call.path << call.pump << call.person
+                << QString::fromLatin1(call.tag) << int(call.from) << reply << refused
+                << (refused || QByteArray(fault) == "dropped connection");
         }
     }
 }
@@ -625,6 +636,7 @@ void LoginPumpDialogTest::faults() {
     QFETCH(QString, path);
     QFETCH(QString, pump);
     QFETCH(QString, person);
+    QFETCH(QString, tag);
     QFETCH(int, afterStep);
     QFETCH(ScriptedReply, reply);
     QFETCH(bool, refused);
@@ -633,19 +645,21 @@ void LoginPumpDialogTest::faults() {
     const auto from = LoginPumpStep(afterStep);
     const bool atTag = from == LoginPumpStep::tagForm;
     const bool loginCall = path == kTagPath || path == kProductsPath;
+    // A refused take-over is shown in the dialog, which stays on its question.
+    const bool takeOver = from == LoginPumpStep::takeOverConfirmation;
     QVERIFY(open(pumpOf(pump, person, person.isEmpty()), false, kShortTransferMs));
     if (!atTag) {
-        scan(QStringLiteral("1001"));
+        scan(tag);
         QVERIFY(awaitStep(from));
     }
     sim_->sim().scriptNextReply(method.toLatin1(), path, reply);
     if (atTag)
-        scan(QStringLiteral("1001"));
+        scan(tag);
     else
         act(from, QStringLiteral("yes"));
     const LocalManager& cache = LocalManager::instance();
 
-    if (refused && !loginCall) {
+    if (refused && !loginCall && !takeOver) {
         // The answer goes to the monitor, which shows its words there.
         QTRY_VERIFY_WITH_TIMEOUT(awaited_.done, kTimeoutMs);
         QVERIFY(describe(awaited_.result) != QStringLiteral("none"));
@@ -677,7 +691,7 @@ void LoginPumpDialogTest::faults() {
         return;
     if (atTag) {
         dialog_->tagField()->clear();
-        scan(QStringLiteral("1001"));
+        scan(tag);
         QVERIFY(awaitStep(LoginPumpStep::invoiceQuestion));
         act(LoginPumpStep::invoiceQuestion, QStringLiteral("yes"));
         QTRY_VERIFY_WITH_TIMEOUT(awaited_.done, kTimeoutMs);
@@ -687,7 +701,10 @@ void LoginPumpDialogTest::faults() {
     } else {
         act(from, QStringLiteral("yes"));
         QTRY_VERIFY_WITH_TIMEOUT(awaited_.done, kTimeoutMs);
-        QCOMPARE(describe(awaited_.result), QStringLiteral("base:SUCCESS"));
+        QCOMPARE(describe(awaited_.result),
+                 takeOver ? QStringLiteral("continue:SUCCESS") : QStringLiteral("base:SUCCESS"));
+        if (takeOver)
+            QVERIFY(cache.pumpContinueResponse.base.isSuccess());
     }
 }
 

@@ -502,6 +502,33 @@ private slots:
         QVERIFY(users_.isEmpty());
     }
 
+    // A refusal that carries no words of its own still shows a message, never an empty toast.
+    void refusalsWithoutWordsShowTheGenericError_data() {
+        QTest::addColumn<PumpsPage::TakeOverResult>("answer");
+        PumpContinueResponse refused;
+        refused.base.status = QStringLiteral("ERROR");
+        QTest::newRow("take-over refused without msg") << PumpsPage::TakeOverResult(refused);
+        PumpContinueResponse blank;
+        blank.base.status = QStringLiteral("NOCONTINUE");
+        blank.base.msg = QStringLiteral("  ");
+        QTest::newRow("take-over refused with a blank msg") << PumpsPage::TakeOverResult(blank);
+        BaseResponse change;
+        change.status = QStringLiteral("ERROR");
+        QTest::newRow("invoice change refused without msg") << PumpsPage::TakeOverResult(change);
+    }
+    void refusalsWithoutWordsShowTheGenericError() {
+        QFETCH(PumpsPage::TakeOverResult, answer);
+        ScriptedPumpsPage& page = openPage(pumps(5));
+        awaitGrid(5);
+        page.answer = answer;
+        QTest::mouseClick(page.grid()->tileAt(0), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            toastText(Toast::Kind::Error),
+            QStringLiteral("Se ha producido un error, Por favor intente de nuevo!"), kTimeoutMs);
+        QVERIFY(pageChanges_.isEmpty());
+        QVERIFY(users_.isEmpty());
+    }
+
     void choicesRouteToTheCalculatorOrTheBillingDialogs_data() {
         QTest::addColumn<PumpsPage::TakeOverResult>("result");
         QTest::addColumn<bool>("pumpTap");         // else "FACTURAR"

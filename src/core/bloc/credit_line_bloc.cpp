@@ -13,14 +13,18 @@ CreditLineBloc::~CreditLineBloc() {
 
 QCoro::Task<void> CreditLineBloc::fetchCreditLines(QString plate, QString kind) {
     const QPointer<CreditLineBloc> self(this);
+    // Only the latest search speaks: a slow answer for a plate typed before must not show its
+    // lines under the plate typed since.
+    const quint64 search = ++searches_;
+    const auto superseded = [&self, search] { return !self || self->searches_ != search; };
     try {
         // A named task: this compiler destroys a conditional's temporary task twice when it is
         // awaited in place.
-        QCoro::Task<CreditLineResponse> search = kind == kCredit
-                                                     ? repository_.doCreditLineApiCall(plate)
-                                                     : repository_.doPrepaidLineApiCall(plate);
-        const CreditLineResponse reply = co_await std::move(search);
-        if (!self || lines_.isClosed())
+        QCoro::Task<CreditLineResponse> call = kind == kCredit
+                                                   ? repository_.doCreditLineApiCall(plate)
+                                                   : repository_.doPrepaidLineApiCall(plate);
+        const CreditLineResponse reply = co_await std::move(call);
+        if (superseded() || lines_.isClosed())
             co_return;
         if (!reply.base.isSuccess()) {
             lines_.addError(QString());
@@ -28,7 +32,7 @@ QCoro::Task<void> CreditLineBloc::fetchCreditLines(QString plate, QString kind) 
         }
         lines_.add(reply.itemCreditPrepaidLine.value_or(QList<CreditLine>{}));
     } catch (const std::exception& error) {
-        if (!self || lines_.isClosed())
+        if (superseded() || lines_.isClosed())
             co_return;
         qWarning().noquote() << "Line search failed:" << error.what();
         lines_.addError(QString::fromUtf8(error.what()));

@@ -25,7 +25,8 @@ public:
     // The credit lines of the plate for "CC", the prepaid lines for any other kind. A success
     // publishes its lines (an empty list when the reply carries none: "Sin registros
     // encontrados"), another status an error with the empty text, a failed call the failure.
-    // Nothing is published once the stream is closed.
+    // Nothing is published once the stream is closed, nor by a search that a later one has
+    // superseded.
     QCoro::Task<void> fetchCreditLines(QString plate, QString kind);
     // Shows the loading state again, then searches.
     void refresh(QString plate, QString kind);
@@ -34,4 +35,6 @@ public:
 private:
     Repository repository_;
     Stream<QList<CreditLine>> lines_;
+    // Counts the searches started; an answer is published only by the latest.
+    quint64 searches_ = 0;
 };

@@ -20,6 +20,13 @@ QString LoginPumpFlow::refusalText(const std::optional<QString>& msg) {
     return message.trimmed().isEmpty() ? kGenericError : message;
 }
 
+QString LoginPumpFlow::failureText(const BaseResponse* envelope) {
+    // Without a status nothing usable came back, whatever else the reply held.
+    if (!envelope || !envelope->status)
+        return kGenericError;
+    return refusalText(envelope->msg);
+}
+
 bool LoginPumpFlow::passesShiftCheck(const LoginTagResponse& login,
                                      const std::optional<Pump>& pump) {
     if (!login.working)
@@ -137,7 +144,7 @@ LoginPumpTransition LoginPumpFlow::afterLogin(const LoginPumpState& state,
                                               const std::optional<Company>& storedCompany) {
     LoginPumpTransition transition(state);
     if (!login || !login->base.isSuccess()) {
-        transition.errorToast = login ? refusalText(login->base.msg) : kGenericError;
+        transition.errorToast = failureText(login ? &login->base : nullptr);
         transition.clearTag = true;
         return transition;
     }
@@ -183,7 +190,8 @@ LoginPumpTransition
 LoginPumpFlow::afterValidation(const LoginPumpState& state,
                                const std::optional<PumpContinueResponse>& answer) {
     LoginPumpTransition transition(state);
-    if (!answer) {
+    // An answer without a status is no answer: it is neither shown at the monitor nor kept.
+    if (!answer || !answer->base.status) {
         transition.errorToast = kGenericError;
         return transition;
     }
@@ -210,7 +218,7 @@ LoginPumpFlow::afterTakeOver(const LoginPumpState& state,
     if (answer && answer->base.isSuccess())
         return closeWith(state, *answer);
     LoginPumpTransition transition(state);
-    transition.errorToast = answer ? refusalText(answer->base.msg) : kGenericError;
+    transition.errorToast = failureText(answer ? &answer->base : nullptr);
     return transition;
 }
 

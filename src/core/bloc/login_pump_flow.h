@@ -16,7 +16,7 @@
 //   -------------------------+-----------------------------+----------------------------------
 //   0 tag form               | VALIDAR                     | call login
 //                            | CANCELAR                    | close, nothing
-//                            | login: none                 | stay, generic toast, clear tag
+//                            | login: none / no status     | stay, generic toast, clear tag
 //                            | login: not a success        | stay, toast "msg", clear tag
 //                            | login: no working day       | 1
 //                            | login: shift differs (*)    | 2
@@ -26,7 +26,8 @@
 //                            |   "2", no pump / pump not   |
 //                            |   available to authorize   | close, Selection::invoice
 //                            |   "2", otherwise            | 6
-//                            | validation: none            | stay, generic toast
+//                            | validation: none, or no     |
+//                            |   status                    | stay, generic toast
 //                            | validation: "CONFIRM"       | 3
 //                            | validation: requiredInvoice |
 //                            |   "0"                       | 5
@@ -35,7 +36,7 @@
 //   1, 2 shift alerts        | CERRAR                      | close, nothing
 //   3 take-over confirmation | TOMAR                       | call takeOver
 //                            | CANCELAR                    | close, nothing
-//                            | take-over: none             | stay, generic toast
+//                            | take-over: none / no status | stay, generic toast
 //                            | take-over: success          | close, the answer
 //                            | take-over: otherwise        | stay, toast "msg"
 //   4 invoice question       | SI / NO                     | invoice yes / no, coupons = the
@@ -76,6 +77,9 @@ public:
     static bool passesShiftCheck(const LoginTagResponse& login, const std::optional<Pump>& pump);
     // The server's message when it sent one, otherwise the generic error.
     static QString refusalText(const std::optional<QString>& msg);
+    // The toast of a call that did not succeed: the generic error when nothing or no status
+    // came back, otherwise refusalText of the server's message.
+    static QString failureText(const BaseResponse* envelope);
 
 private:
     static LoginPumpTransition press(const LoginPumpState& state, LoginPumpButton button);

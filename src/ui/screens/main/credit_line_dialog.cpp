@@ -296,7 +296,8 @@ bool CreditLineDialog::isResultAreaShown() const {
 }
 
 void CreditLineDialog::refreshResultArea() {
-    const bool shown = !searchText_.isEmpty() && !searchField_->errorText();
+    // A blank plate is never searched, so it gets no spinner either.
+    const bool shown = !searchText_.trimmed().isEmpty() && !searchField_->errorText();
     if (!shown)
         results_->setCurrentWidget(noSearch_);
     else if (!isResultAreaShown())

@@ -321,17 +321,17 @@ QCoro::Task<void> PumpsPage::takeOver(std::optional<Pump> pump, bool billing) {
 }
 
 QCoro::Task<void> PumpsPage::routeResult(TakeOverResult result, std::optional<Pump> pump) {
+    // A refusal without words of its own still tells the attendant something went wrong.
     if (const auto* answer = std::get_if<BaseResponse>(&result)) {
-        const QString message = answer->msg.value_or(QString());
         if (answer->isSuccess())
-            showSuccessToast(this, message);
+            showSuccessToast(this, answer->msg.value_or(QString()));
         else
-            showErrorToast(this, message);
+            showErrorToast(this, refusalText(answer->msg));
         co_return;
     }
     if (const auto* taken = std::get_if<PumpContinueResponse>(&result)) {
         if (!taken->base.isSuccess()) {
-            showErrorToast(this, taken->base.msg.value_or(QString()));
+            showErrorToast(this, refusalText(taken->base.msg));
             co_return;
         }
         adoptLogin();
