@@ -179,6 +179,14 @@ bool AuthorizationLedger::isHashUsed(const QString& hash) const {
                        [&](const Entry& e) { return !hash.isEmpty() && e.hash == hash; });
 }
 
+AuthorizationLedger::Entry* AuthorizationLedger::withHash(const QString& hash) {
+    if (hash.isEmpty())
+        return nullptr;
+    const auto found = std::find_if(entries_.begin(), entries_.end(),
+                                    [&](const Entry& e) { return e.hash == hash; });
+    return found != entries_.end() ? &*found : nullptr;
+}
+
 QString AuthorizationLedger::nextId() {
     while (find(QString::number(nextId_)))
         ++nextId_;

@@ -59,6 +59,9 @@ public:
         // What the pump showed when the dispense finished; null strings before.
         QString dispensedAmount;
         QString dispensedVolume;
+
+        // The id_transaction of the sales document that billed the dispense; empty until then.
+        QString billedBy;
     };
 
     // Throws seed::Problem.
@@ -74,6 +77,8 @@ public:
     const Entry* reservation(const QString& operationCenterId, const QString& fp) const;
     Entry* reservation(const QString& operationCenterId, const QString& fp);
     bool isHashUsed(const QString& hash) const;
+    // The first entry with this hash, or nullptr.
+    Entry* withHash(const QString& hash);
 
     // A new authorization id, never given before.
     QString nextId();

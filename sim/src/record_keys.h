@@ -262,6 +262,21 @@ inline constexpr std::array<std::string_view, 6> authorizationCustomer{
     "id_type_identification", "name",  "last_name",
     "cd_identification",      "plate", "days_payment_term"};
 
+// A sales document as the documents list serves it; every value is text.
+inline constexpr std::array<std::string_view, 13> document{"id_transaction",
+                                                           "cd_transaction",
+                                                           "cd_transaction_hacienda",
+                                                           "nm_identification",
+                                                           "person_name_customer",
+                                                           "person_identification_customer",
+                                                           "is_default_customer",
+                                                           "total_amount",
+                                                           "total_document",
+                                                           "created_at",
+                                                           "plate",
+                                                           "km",
+                                                           "observations"};
+
 // The keys of a pump validation or continue answer beyond the envelope, in order. The
 // authorization's keys sit at the top level; "authorization_customer" only when there is one.
 inline constexpr std::array<std::string_view, 4> authorization{

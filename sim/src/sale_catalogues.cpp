@@ -28,10 +28,6 @@ void SaleCatalogues::load(const Json& seed, const QStringList& companyIds) {
         for (std::size_t i = 0; i < list->size(); ++i)
             readMethod((*list)[i], QStringLiteral("paymentMethods[%1]").arg(i), companyIds);
     }
-    if (const Json* list = seed::optionalArray(seed, "customers")) {
-        for (std::size_t i = 0; i < list->size(); ++i)
-            customers_.push_back(readCustomer((*list)[i], QStringLiteral("customers[%1]").arg(i)));
-    }
 }
 
 // A method is seeded flat: its record's keys plus "id_company" and the transaction "types" it
@@ -58,32 +54,6 @@ void SaleCatalogues::readMethod(const Json& source, const QString& where,
     record.erase("types");
     method.record = seed::shape(record, record_keys::paymentMethod, where);
     methods_.push_back(std::move(method));
-}
-
-Json SaleCatalogues::readCustomer(const Json& source, const QString& where) {
-    if (!source.is_object())
-        throw seed::Problem{where + QStringLiteral(" no es un objeto")};
-    // The boolean and the list are checked here; every other value must be text.
-    Json texts = source;
-    texts.erase("enabled");
-    texts.erase("customerExtras");
-    Json customer = seed::shape(texts, record_keys::customer, where);
-    const Json enabled = source.value("enabled", Json());
-    if (!enabled.is_null() && !enabled.is_boolean())
-        throw seed::Problem{where + QStringLiteral(": \"enabled\" debe ser booleano")};
-    customer["enabled"] = enabled;
-    const Json extras = source.value("customerExtras", Json());
-    if (!extras.is_null() && !extras.is_array())
-        throw seed::Problem{where + QStringLiteral(": \"customerExtras\" debe ser una lista")};
-    if (extras.is_array()) {
-        customer["customerExtras"] = seed::shapeAll(extras, record_keys::customerExtra,
-                                                    where + QStringLiteral(".customerExtras"));
-    }
-    if (seed::text(customer, "idTypeIdentification").isNull() ||
-        seed::text(customer, "cdIdentification").isNull())
-        throw seed::Problem{where +
-                            QStringLiteral(": faltan el tipo o el número de identificación")};
-    return customer;
 }
 
 Json SaleCatalogues::documentTypes(const QString& countryId) const {
@@ -115,13 +85,13 @@ std::optional<Json> SaleCatalogues::paymentMethod(const QString& companyId, cons
     return found != methods_.end() ? std::optional<Json>(found->record) : std::nullopt;
 }
 
-std::optional<Json> SaleCatalogues::findCustomer(const QString& typeId,
-                                                 const QString& number) const {
-    const auto found = std::find_if(customers_.begin(), customers_.end(), [&](const Json& c) {
-        return seed::text(c, "idTypeIdentification") == typeId &&
-               seed::text(c, "cdIdentification") == number;
-    });
-    return found != customers_.end() ? std::optional<Json>(*found) : std::nullopt;
+std::optional<Json> SaleCatalogues::documentType(const QString& countryId,
+                                                 const QString& typeId) const {
+    for (const Json& type : documentTypes_.value(countryId)) {
+        if (seed::text(type, "id_type_identification") == typeId)
+            return type;
+    }
+    return std::nullopt;
 }
 
 bool SaleCatalogues::isTransactionType(const QString& type) {

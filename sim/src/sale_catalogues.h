@@ -7,9 +7,9 @@
 #include <optional>
 #include <vector>
 
-// What the issuing screens look up: identification document types per country, payment
-// methods per company and transaction type, and customers by identification. Read from the
-// seed's "documentTypes", "paymentMethods" and "customers", all optional.
+// The catalogues the issuing screens look up: identification document types per country and
+// payment methods per company and transaction type. Read from the seed's "documentTypes" and
+// "paymentMethods", both optional. The customers are a CustomerDirectory.
 class SaleCatalogues {
 public:
     using Json = nlohmann::ordered_json;
@@ -26,8 +26,8 @@ public:
     // nullopt.
     std::optional<Json> paymentMethod(const QString& companyId, const QString& methodId,
                                       const QString& methodCompanyId) const;
-    // The customer with this identification type and number, or nullopt.
-    std::optional<Json> findCustomer(const QString& typeId, const QString& number) const;
+    // The country's document type with this id, or nullopt.
+    std::optional<Json> documentType(const QString& countryId, const QString& typeId) const;
 
     static bool isTransactionType(const QString& type);
 
@@ -39,9 +39,7 @@ private:
     };
 
     void readMethod(const Json& source, const QString& where, const QStringList& companyIds);
-    static Json readCustomer(const Json& source, const QString& where);
 
     QHash<QString, std::vector<Json>> documentTypes_; // country -> types
     std::vector<Method> methods_;
-    std::vector<Json> customers_;
 };

@@ -4,7 +4,9 @@
 #include "authorization_ledger.h"
 #include "credit_line_book.h"
 #include "currency_catalogue.h"
+#include "customer_directory.h"
 #include "deposit_book.h"
+#include "document_book.h"
 #include "pump_catalogue.h"
 #include "pump_table.h"
 #include "record_keys.h"
@@ -32,12 +34,14 @@ struct SimState::Data {
     PumpTable pumps;
     AttendantRoster attendants;
     SaleCatalogues catalogues;
+    CustomerDirectory customers;
     CurrencyCatalogue currencies;
     WorkingDayLedger workingDays;
     DepositBook deposits;
     PumpCatalogue pumpCatalogue;
     CreditLineBook creditLines;
     AuthorizationLedger authorizations;
+    DocumentBook documents;
 };
 
 namespace {
@@ -211,12 +215,14 @@ void SimState::readFeatures(const Json& source, Data& data) {
     for (const Json& company : data.companies)
         companyIds << text(company, "id_company");
     data.catalogues.load(source, companyIds);
+    data.customers.load(source);
     data.currencies.load(source);
     data.workingDays.load(source, data.attendants);
     data.deposits.load(source, stationCompanies, data.currencies, data.catalogues);
     data.pumpCatalogue.load(source, data.products, data.pumps);
     data.creditLines.load(source, companyIds);
     data.authorizations.load(source, data.pumps, data.attendants, data.creditLines);
+    data.documents.load(source, data.workingDays);
 }
 
 QString SimState::errorString() const {
@@ -322,6 +328,10 @@ const SaleCatalogues& SimState::catalogues() const {
     return d_->catalogues;
 }
 
+const CustomerDirectory& SimState::customers() const {
+    return d_->customers;
+}
+
 const CurrencyCatalogue& SimState::currencies() const {
     return d_->currencies;
 }
@@ -364,6 +374,14 @@ AuthorizationLedger& SimState::authorizations() {
 
 const AuthorizationLedger& SimState::authorizations() const {
     return d_->authorizations;
+}
+
+DocumentBook& SimState::documents() {
+    return d_->documents;
+}
+
+const DocumentBook& SimState::documents() const {
+    return d_->documents;
 }
 
 // The company with the placeholders of its addresses replaced by the ports actually served.

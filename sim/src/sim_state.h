@@ -9,7 +9,9 @@ class AttendantRoster;
 class AuthorizationLedger;
 class CreditLineBook;
 class CurrencyCatalogue;
+class CustomerDirectory;
 class DepositBook;
+class DocumentBook;
 class PumpCatalogue;
 class PumpTable;
 class SaleCatalogues;
@@ -67,6 +69,7 @@ public:
     const PumpTable& pumps() const;
     const AttendantRoster& attendants() const;
     const SaleCatalogues& catalogues() const;
+    const CustomerDirectory& customers() const;
     const CurrencyCatalogue& currencies() const;
     WorkingDayLedger& workingDays();
     const WorkingDayLedger& workingDays() const;
@@ -78,6 +81,8 @@ public:
     const CreditLineBook& creditLines() const;
     AuthorizationLedger& authorizations();
     const AuthorizationLedger& authorizations() const;
+    DocumentBook& documents();
+    const DocumentBook& documents() const;
 
 private:
     struct Data;

@@ -4,9 +4,12 @@
 #include "authorize_form.h"
 #include "credit_line_book.h"
 #include "currency_catalogue.h"
+#include "customer_directory.h"
 #include "deposit_book.h"
 #include "deposit_form.h"
 #include "dispense_authorizer.h"
+#include "document_form.h"
+#include "document_issuer.h"
 #include "json_body.h"
 #include "money.h"
 #include "products_form.h"
@@ -28,6 +31,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
+#include <QUrlQuery>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -42,6 +46,9 @@ const QString kBasePath = QStringLiteral("/api-gas");
 const QString kPumpsDestination = QStringLiteral("/data/pumps");
 // No till holds ten trillion colones: a count above it is a malformed body, not a count.
 constexpr qint64 kMaxDeclaredCents = 1'000'000'000'000'000;
+// A documents page holds at most this many; far-off pages are simply empty.
+constexpr qint64 kMaxRowsPerPage = 100;
+constexpr qint64 kMaxPage = 1'000'000;
 
 QByteArray reasonPhrase(int status) {
     switch (status) {
@@ -191,6 +198,33 @@ QString newAppToken() {
     return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding));
 }
 
+struct Paging {
+    qint64 page = 0;
+    qint64 perPage = 0;
+};
+
+// The page of a documents list: "rowsOffSet" counts pages from 0, "rowsPerPage" their size.
+std::optional<Paging> pagingOf(const ReceivedRequest& request) {
+    const QUrlQuery query(request.query);
+    bool pageOk = false;
+    bool sizeOk = false;
+    const Paging paging{query.queryItemValue(QStringLiteral("rowsOffSet")).toLongLong(&pageOk),
+                        query.queryItemValue(QStringLiteral("rowsPerPage")).toLongLong(&sizeOk)};
+    if (!pageOk || !sizeOk || paging.page < 0 || paging.page > kMaxPage || paging.perPage < 1 ||
+        paging.perPage > kMaxRowsPerPage)
+        return std::nullopt;
+    return paging;
+}
+
+ScriptedReply badPaging() {
+    return ScriptedReply::envelope(
+        QStringLiteral("ERROR"),
+        QStringLiteral("Paginación inválida: \"rowsOffSet\" es una página desde 0 y "
+                       "\"rowsPerPage\" un número de 1 a %1")
+            .arg(kMaxRowsPerPage),
+        400);
+}
+
 } // namespace
 
 StationSimulator::StationSimulator(const QString& seedPath, QObject* parent)
@@ -241,6 +275,16 @@ const QList<StationSimulator::Route>& StationSimulator::routes() {
          &StationSimulator::authorizePump},
         {"GET", QStringLiteral("/public/customer/creditLine"), &StationSimulator::creditLines},
         {"GET", QStringLiteral("/public/customer/prepaidLine"), &StationSimulator::prepaidLines},
+        {"POST", QStringLiteral("/public/pos/document"), &StationSimulator::issueDocument},
+        {"POST", QStringLiteral("/public/customer/name"), &StationSimulator::customersByName},
+        {"GET", QStringLiteral("/public/customer/activities/{number}"),
+         &StationSimulator::customerActivities},
+        {"GET", QStringLiteral("/public/print/document/{key}/red"),
+         &StationSimulator::printDocument},
+        {"GET", QStringLiteral("/public/pos/documents"), &StationSimulator::workingDayDocuments},
+        {"GET", QStringLiteral("/public/pos/{station}/documents/2/filter/{text}"),
+         &StationSimulator::filteredDocuments},
+        {"PUT", QStringLiteral("/public/pos/edit/document/{id}"), &StationSimulator::editDocument},
     };
     return table;
 }
@@ -677,7 +721,7 @@ ScriptedReply StationSimulator::findCustomer(const ReceivedRequest& request,
 
     // Not finding anyone is an answer, not a failure: the terminal then fills a new customer in.
     const std::optional<Json> customer =
-        state_.catalogues().findCustomer(QString::number(*type), QString::fromStdString(number));
+        state_.customers().find(QString::number(*type), QString::fromStdString(number));
     if (!customer)
         return ScriptedReply::json(
             encode(envelope("SUCCESS", QStringLiteral("Cliente no encontrado"))));
@@ -1075,5 +1119,158 @@ ScriptedReply StationSimulator::lineSearch(const ReceivedRequest& request, const
                               ? QStringLiteral("La placa %1 no tiene líneas de %2").arg(plate, what)
                               : QStringLiteral("Líneas de %1 de la placa %2").arg(what, plate));
     reply["itemCreditPrepaidLine"] = lines;
+    return ScriptedReply::object(reply);
+}
+
+const DocumentBook& StationSimulator::documents() const {
+    return state_.documents();
+}
+
+QList<DocumentBook::Document> StationSimulator::issuedDocuments() const {
+    QList<DocumentBook::Document> issued;
+    for (const DocumentBook::Document& document : state_.documents().documents()) {
+        if (!document.seeded)
+            issued << document;
+    }
+    return issued;
+}
+
+const QList<StationSimulator::PrintedDocument>& StationSimulator::printedDocuments() const {
+    return printedDocuments_;
+}
+
+ScriptedReply StationSimulator::issueDocument(const ReceivedRequest& request,
+                                              const QStringList& /*params*/) {
+    const AttendantRoster::Attendant* attendant = nullptr;
+    if (const std::optional<ScriptedReply> refusal = identify(request, &attendant))
+        return *refusal;
+    QString problem;
+    const std::optional<DocumentForm> form = DocumentForm::read(request.body, &problem);
+    if (!form)
+        return ScriptedReply::envelope(QStringLiteral("ERROR"),
+                                       QStringLiteral("Solicitud inválida: ") + problem, 400);
+    const DocumentIssuer::Outcome outcome = DocumentIssuer(state_).issue(*attendant, *form);
+    for (const QString& station : outcome.changedStations)
+        publishPumps(station);
+    return outcome.reply;
+}
+
+ScriptedReply StationSimulator::customersByName(const ReceivedRequest& request,
+                                                const QStringList& /*params*/) {
+    const std::optional<Json> body = json_body::object(request.body);
+    const std::optional<std::string> name =
+        body ? json_body::optionalText(*body, "name") : std::nullopt;
+    if (!name || body->size() != 1)
+        return invalidRequest();
+    const QString wanted = QString::fromStdString(*name);
+    if (wanted.trimmed().isEmpty())
+        return ScriptedReply::refusal(QStringLiteral("Ingrese el nombre del cliente"));
+    const Json customers = state_.customers().withName(wanted);
+    Json reply =
+        envelope("SUCCESS", customers.empty() ? QStringLiteral("Ningún cliente se llama así")
+                                              : QStringLiteral("Clientes encontrados"));
+    reply["resultSearch"] = customers;
+    return ScriptedReply::object(reply);
+}
+
+ScriptedReply StationSimulator::customerActivities(const ReceivedRequest& /*request*/,
+                                                   const QStringList& params) {
+    // A number without activities is an answer too: the list is then empty.
+    const Json activities = state_.customers().activitiesOf(params.value(0));
+    Json reply = envelope("SUCCESS", activities.empty()
+                                         ? QStringLiteral("El cliente no tiene actividades "
+                                                          "económicas registradas")
+                                         : QStringLiteral("Actividades económicas del cliente"));
+    reply["activities"] = activities;
+    return ScriptedReply::object(reply);
+}
+
+ScriptedReply StationSimulator::printDocument(const ReceivedRequest& request,
+                                              const QStringList& params) {
+    const QString printer = header(request, "printer");
+    if (printer.trimmed().isEmpty())
+        return ScriptedReply::envelope(QStringLiteral("ERROR"),
+                                       QStringLiteral("Debe indicar la impresora"), 400);
+    const QString key = params.value(0);
+    const DocumentBook::Document* document = state_.documents().withKey(key);
+    if (!document)
+        return ScriptedReply::refusal(QStringLiteral("Documento %1 no encontrado").arg(key));
+    printedDocuments_.append({key, printer, document->number});
+    return ScriptedReply::envelope(
+        QStringLiteral("SUCCESS"),
+        QStringLiteral("Documento %1 enviado a la impresora %2").arg(document->number, printer));
+}
+
+ScriptedReply StationSimulator::documentPage(const DocumentBook::Page& page, const QString& msg) {
+    Json reply = envelope("SUCCESS", msg);
+    reply["recordsTotal"] = std::to_string(page.total);
+    reply["documents"] = page.documents;
+    return ScriptedReply::object(reply);
+}
+
+ScriptedReply StationSimulator::workingDayDocuments(const ReceivedRequest& request,
+                                                    const QStringList& /*params*/) {
+    const AttendantRoster::Attendant* attendant = nullptr;
+    if (const std::optional<ScriptedReply> refusal = identify(request, &attendant))
+        return *refusal;
+    const QString dayId =
+        QUrlQuery(request.query).queryItemValue(QStringLiteral("workingDay")).trimmed();
+    if (dayId.isEmpty())
+        return ScriptedReply::envelope(QStringLiteral("ERROR"),
+                                       QStringLiteral("Debe indicar el turno"), 400);
+    const std::optional<Paging> paging = pagingOf(request);
+    if (!paging)
+        return badPaging();
+    // An attendant sees the days of their own station.
+    const WorkingDayLedger::Day* day = state_.workingDays().day(dayId);
+    if (!day || day->operationCenterId != attendant->operationCenterId)
+        return ScriptedReply::refusal(QStringLiteral("Turno %1 no encontrado").arg(dayId));
+    return documentPage(state_.documents().ofWorkingDay(dayId, paging->page, paging->perPage),
+                        QStringLiteral("Documentos del turno %1").arg(dayId));
+}
+
+ScriptedReply StationSimulator::filteredDocuments(const ReceivedRequest& request,
+                                                  const QStringList& params) {
+    const AttendantRoster::Attendant* attendant = nullptr;
+    if (const std::optional<ScriptedReply> refusal = identify(request, &attendant))
+        return *refusal;
+    const std::optional<Paging> paging = pagingOf(request);
+    if (!paging)
+        return badPaging();
+    const QString station = params.value(0);
+    if (!state_.pumps().hasStation(station))
+        return ScriptedReply::refusal(QStringLiteral("Estación de servicio no encontrada"));
+    if (station != attendant->operationCenterId)
+        return ScriptedReply::refusal(
+            QStringLiteral("La estación de servicio no corresponde al pistero"));
+    const QString text = params.value(1);
+    return documentPage(state_.documents().matching(station, text, paging->page, paging->perPage),
+                        QStringLiteral("Documentos que contienen \"%1\"").arg(text));
+}
+
+ScriptedReply StationSimulator::editDocument(const ReceivedRequest& request,
+                                             const QStringList& params) {
+    const AttendantRoster::Attendant* attendant = nullptr;
+    if (const std::optional<ScriptedReply> refusal = identify(request, &attendant))
+        return *refusal;
+    const std::optional<Json> body = json_body::object(request.body);
+    bool ok = body && body->size() == 3;
+    const std::string km = ok ? json_body::text(*body, "km", &ok) : std::string();
+    const std::string observation = ok ? json_body::text(*body, "observation", &ok) : std::string();
+    const std::string plate = ok ? json_body::text(*body, "plate", &ok) : std::string();
+    if (!ok)
+        return invalidRequest();
+    const QString id = params.value(0);
+    const DocumentBook::Document* document = state_.documents().find(id);
+    if (!document || document->operationCenterId != attendant->operationCenterId)
+        return ScriptedReply::refusal(QStringLiteral("Documento %1 no encontrado").arg(id));
+    state_.documents().amend(id, QString::fromStdString(plate), QString::fromStdString(km),
+                             QString::fromStdString(observation));
+    Json reply = envelope(
+        "SUCCESS", QStringLiteral("Documento %1 actualizado correctamente").arg(document->number));
+    reply["cdTransaction"] = document->number.toStdString();
+    reply["plate"] = plate;
+    reply["km"] = km;
+    reply["observation"] = observation;
     return ScriptedReply::object(reply);
 }

@@ -3,6 +3,7 @@
 #include "attendant_roster.h"
 #include "attendant_sessions.h"
 #include "authorization_ledger.h"
+#include "document_book.h"
 #include "forecourt_demo.h"
 #include "received_request.h"
 #include "scripted_reply.h"
@@ -117,6 +118,20 @@ public:
     // The station's deposits as the deposit list serves them (a JSON array, newest first).
     nlohmann::ordered_json deposits(const QString& operationCenterId) const;
 
+    // Sales documents.
+    struct PrintedDocument {
+        QString key;     // as the print request named it: the document's key or its number
+        QString printer; // the "printer" header
+        QString number;  // the document's cd_transaction
+    };
+    // Every document, seeded and issued, with its working day and station.
+    const DocumentBook& documents() const;
+    // The documents issued through "/public/pos/document", oldest first, each with the request
+    // body as received and the dispenses it billed.
+    QList<DocumentBook::Document> issuedDocuments() const;
+    // The documents printed so far, oldest first.
+    const QList<PrintedDocument>& printedDocuments() const;
+
     // Queues a reply for the next request with this method and path (relative to "/api-gas",
     // e.g. "/public/auth/login", without query). One reply per request, first queued first used.
     void scriptNextReply(const QByteArray& method, const QString& path, ScriptedReply reply);
@@ -184,6 +199,15 @@ private:
     ScriptedReply prepaidLines(const ReceivedRequest& request, const QStringList& params);
     // The lines of a kind ("CC" or "PP") for the request's "plate" header.
     ScriptedReply lineSearch(const ReceivedRequest& request, const QString& kind);
+    ScriptedReply issueDocument(const ReceivedRequest& request, const QStringList& params);
+    ScriptedReply customersByName(const ReceivedRequest& request, const QStringList& params);
+    ScriptedReply customerActivities(const ReceivedRequest& request, const QStringList& params);
+    ScriptedReply printDocument(const ReceivedRequest& request, const QStringList& params);
+    ScriptedReply workingDayDocuments(const ReceivedRequest& request, const QStringList& params);
+    ScriptedReply filteredDocuments(const ReceivedRequest& request, const QStringList& params);
+    ScriptedReply editDocument(const ReceivedRequest& request, const QStringList& params);
+    // A page of documents as the documents list reads it.
+    static ScriptedReply documentPage(const DocumentBook::Page& page, const QString& msg);
 
     // The attendant whose token the request carries; otherwise a refusal.
     std::optional<ScriptedReply> identify(const ReceivedRequest& request,
@@ -217,4 +241,5 @@ private:
     QString watchedStation_;              // of the latest pump monitor request
     AttendantSessions sessions_;
     QList<PrintedReceipt> printedReceipts_;
+    QList<PrintedDocument> printedDocuments_;
 };

@@ -66,6 +66,15 @@ QString requirePumpNumber(const QString& pump) {
     return pump;
 }
 
+// A path segment named by a value from outside (a document key, a transaction id, a typed
+// text): an empty one would change the path it goes into, and so would "." or "..", which no
+// encoding protects (URLs decode "%2E" back to a dot).
+QString requireSegment(const QString& value, const char* what) {
+    if (value.isEmpty() || value == QLatin1String(".") || value == QLatin1String(".."))
+        throw ApiError(std::string("the ") + what + " cannot name a path segment");
+    return value;
+}
+
 } // namespace
 
 ApiProvider::ApiProvider(HttpClient client) : client_(std::move(client)) {}
@@ -179,6 +188,74 @@ QCoro::Task<Reply> ApiProvider::call(HttpClient client, QByteArray method, QStri
     co_return Reply::fromJson(json);
 }
 
+QCoro::Task<DocumentResponse> ApiProvider::doDocumentApiCall(DocumentRequest request) {
+    return call<DocumentResponse>(client_, "POST", QStringLiteral("/public/pos/document"),
+                                  request.toJson());
+}
+
+QCoro::Task<CustomerByNameResponse> ApiProvider::doCustomerByNameApiCall(QString name) {
+    Json body = Json::object();
+    body["name"] = name.toStdString();
+    return call<CustomerByNameResponse>(client_, "POST", QStringLiteral("/public/customer/name"),
+                                        std::move(body));
+}
+
+QCoro::Task<ActivitiesByCustomerResponse>
+ApiProvider::doActivitiesByCustomerApiCall(QString number) {
+    // A coroutine, so a refused number fails the call like any other failure.
+    const HttpClient client = client_;
+    const QString path = QStringLiteral("/public/customer/activities/") +
+                         encodePathSegment(requireSegment(number, "identification number"));
+    co_return co_await call<ActivitiesByCustomerResponse>(client, "GET", path, std::nullopt);
+}
+
+QCoro::Task<BaseResponse> ApiProvider::doPrintApiCall(QString documentKey) {
+    const HttpClient client = client_;
+    const QString path = QStringLiteral("/public/print/document/") +
+                         encodePathSegment(requireSegment(documentKey, "document key")) +
+                         QStringLiteral("/red");
+    Headers extra;
+    addHeaderIfAbsent(extra, "printer", headerText(documentPrinterName(), "printer name"));
+    co_return co_await call<BaseResponse>(client, "GET", path, std::nullopt, std::move(extra));
+}
+
+QCoro::Task<DocumentsResponse> ApiProvider::doDocumentsApiCall(QString idWorkingDay, int pageKey) {
+    const QString path = QStringLiteral("/public/pos/documents?workingDay=") +
+                         encodeQueryValue(idWorkingDay) + QStringLiteral("&rowsOffSet=") +
+                         QString::number(pageKey) + QStringLiteral("&rowsPerPage=") +
+                         QString::number(kDocumentsPerPage);
+    return call<DocumentsResponse>(client_, "GET", path, std::nullopt);
+}
+
+QCoro::Task<DocumentsResponse> ApiProvider::doDocumentsByFilterApiCall(QString text, int pageKey) {
+    // A coroutine, so a blank text or an unreadable stored station fails the call like any
+    // other failure.
+    const HttpClient client = client_;
+    const std::optional<OperationCenter> station = PreferencesManager::getOperationCenter();
+    const QString stationId =
+        station ? station->idOperationCenter.value_or(QString()) : QStringLiteral("0");
+    const QString path = QStringLiteral("/public/pos/") +
+                         encodePathSegment(requireSegment(stationId, "station id")) +
+                         QStringLiteral("/documents/2/filter/") +
+                         encodePathSegment(requireSegment(text.trimmed(), "search text")) +
+                         QStringLiteral("?rowsOffSet=") + QString::number(pageKey) +
+                         QStringLiteral("&rowsPerPage=") + QString::number(kDocumentsPerPage);
+    co_return co_await call<DocumentsResponse>(client, "GET", path, std::nullopt);
+}
+
+QCoro::Task<EditDocumentResponse> ApiProvider::doEditDocumentApiCall(QString idTransaction,
+                                                                     EditDocumentRequest body) {
+    const HttpClient client = client_;
+    const QString url =
+        endpointUrl(QStringLiteral("/public/pos/edit/document/") +
+                    encodePathSegment(requireSegment(idTransaction, "transaction id")));
+    const Json sent = body.toJson();
+    Headers headers = co_await getCommonHeaders(client.apiKey(), true);
+    const Json reply =
+        co_await send(client, "PUT", url, std::move(headers), JsonIo::dump(sent).toUtf8());
+    co_return EditDocumentResponse::fromReply(sent, reply);
+}
+
 QCoro::Task<BaseResponse> ApiProvider::doServerLiveApiCall() {
     return call<BaseResponse>(client_, "GET", QStringLiteral("/public/auth/server"), std::nullopt);
 }
@@ -282,12 +359,16 @@ QCoro::Task<BaseResponse> ApiProvider::doPrintCloseApiCall(QString idWorkingDay)
     Headers extra;
     addCompanyHeaders(extra, true, true);
     addHeaderIfAbsent(extra, "idWorkingDay", idWorkingDay.toUtf8());
-    const std::optional<Printer> printer = PreferencesManager::getDocumentPrinter();
-    const QString name = printer ? printer->printerName.value_or(QString()) : QString();
-    addHeaderIfAbsent(extra, "printer", (name.isEmpty() ? kDefaultClosePrinter : name).toUtf8());
+    addHeaderIfAbsent(extra, "printer", documentPrinterName().toUtf8());
     co_return co_await call<BaseResponse>(client, "GET",
                                           QStringLiteral("/public/print/salePoint/close/red"),
                                           std::nullopt, std::move(extra));
+}
+
+QString ApiProvider::documentPrinterName() {
+    const std::optional<Printer> printer = PreferencesManager::getDocumentPrinter();
+    const QString name = printer ? printer->printerName.value_or(QString()) : QString();
+    return name.isEmpty() ? kDefaultClosePrinter : name;
 }
 
 QCoro::Task<DepositsResponse> ApiProvider::doGetDepositsApiCall() {

@@ -2,15 +2,22 @@
 
 #include "model/request/authorize_pump_request.h"
 #include "model/request/deposit_request.h"
+#include "model/request/document_request.h"
+#include "model/request/edit_document_request.h"
 #include "model/request/find_customer_request.h"
 #include "model/request/products_request.h"
 #include "model/request/working_day_request.h"
+#include "model/response/activities_by_customer_response.h"
 #include "model/response/base_response.h"
 #include "model/response/credit_line_response.h"
 #include "model/response/currencies_response.h"
+#include "model/response/customer_by_name_response.h"
 #include "model/response/denominations_response.h"
 #include "model/response/deposits_response.h"
+#include "model/response/document_response.h"
 #include "model/response/document_types_response.h"
+#include "model/response/documents_response.h"
+#include "model/response/edit_document_response.h"
 #include "model/response/find_customer_response.h"
 #include "model/response/login_response.h"
 #include "model/response/login_tag_response.h"
@@ -79,6 +86,29 @@ public:
     // before anything is sent, rather than searching outside the terminal's company.
     QCoro::Task<FindCustomerResponse> doFindCustomerApiCall(FindCustomerRequest request);
 
+    // Sales documents. The issue call sends the request once, as composed.
+    // A value that forms a path segment (identification number, document key, search text,
+    // transaction id) is percent-encoded as one segment; an empty one, or "." or "..", fails the
+    // call before anything is sent, as it would lead the request to another path.
+    QCoro::Task<DocumentResponse> doDocumentApiCall(DocumentRequest request);
+    // Customers whose name matches; the name is sent as given in {"name": ...}.
+    QCoro::Task<CustomerByNameResponse> doCustomerByNameApiCall(QString name);
+    // The activities of an identification number (the last path segment).
+    QCoro::Task<ActivitiesByCustomerResponse> doActivitiesByCustomerApiCall(QString number);
+    // Prints an issued document, named by its key, on the stored document printer (named in
+    // the "printer" header).
+    QCoro::Task<BaseResponse> doPrintApiCall(QString documentKey);
+    // One page (rowsPerPage 20, rowsOffSet = the page key) of the working day's documents.
+    QCoro::Task<DocumentsResponse> doDocumentsApiCall(QString idWorkingDay, int pageKey);
+    // One page of the stored station's documents ("0" when no station is stored) matching the
+    // trimmed text.
+    QCoro::Task<DocumentsResponse> doDocumentsByFilterApiCall(QString text, int pageKey);
+    // Amends a document named by its transaction id. The reply is read over the body sent (see
+    // EditDocumentResponse).
+    QCoro::Task<EditDocumentResponse> doEditDocumentApiCall(QString idTransaction,
+                                                            EditDocumentRequest body);
+    static constexpr int kDocumentsPerPage = 20;
+
     // The station's cash denominations; the currency goes in the "idCurrency" header ("1").
     QCoro::Task<DenominationsResponse> doDenominationsApiCall();
     // The open and close calls set the request's company and station from the stored records
@@ -90,6 +120,9 @@ public:
     // station's default receipt printer when none is stored).
     QCoro::Task<BaseResponse> doPrintCloseApiCall(QString idWorkingDay);
     static inline const QString kDefaultClosePrinter = QStringLiteral("EPSON TM-T88V Receipt");
+    // The printer the printing calls name: the stored document printer's name, or the default
+    // receipt printer when none (or a nameless one) is stored.
+    static QString documentPrinterName();
 
     // The station's deposits; the station goes in the "idOperationCenter" header when stored.
     QCoro::Task<DepositsResponse> doGetDepositsApiCall();

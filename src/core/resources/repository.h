@@ -48,6 +48,28 @@ public:
     QCoro::Task<FindCustomerResponse> doFindCustomerApiCall(FindCustomerRequest request) {
         return provider_.doFindCustomerApiCall(std::move(request));
     }
+    QCoro::Task<DocumentResponse> doDocumentApiCall(DocumentRequest request) {
+        return provider_.doDocumentApiCall(std::move(request));
+    }
+    QCoro::Task<CustomerByNameResponse> doCustomerByNameApiCall(QString name) {
+        return provider_.doCustomerByNameApiCall(std::move(name));
+    }
+    QCoro::Task<ActivitiesByCustomerResponse> doActivitiesByCustomerApiCall(QString number) {
+        return provider_.doActivitiesByCustomerApiCall(std::move(number));
+    }
+    QCoro::Task<BaseResponse> doPrintApiCall(QString documentKey) {
+        return provider_.doPrintApiCall(std::move(documentKey));
+    }
+    QCoro::Task<DocumentsResponse> doDocumentsApiCall(QString idWorkingDay, int pageKey) {
+        return provider_.doDocumentsApiCall(std::move(idWorkingDay), pageKey);
+    }
+    QCoro::Task<DocumentsResponse> doDocumentsByFilterApiCall(QString text, int pageKey) {
+        return provider_.doDocumentsByFilterApiCall(std::move(text), pageKey);
+    }
+    QCoro::Task<EditDocumentResponse> doEditDocumentApiCall(QString idTransaction,
+                                                            EditDocumentRequest body) {
+        return provider_.doEditDocumentApiCall(std::move(idTransaction), std::move(body));
+    }
 
     QCoro::Task<DenominationsResponse> doDenominationsApiCall() {
         return provider_.doDenominationsApiCall();

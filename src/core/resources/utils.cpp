@@ -620,3 +620,15 @@ QRegularExpression Utils::strictRegExp(const QString& pattern) {
     }
     return QRegularExpression(out);
 }
+
+QString Utils::decimalText(double value) {
+    if (std::isnan(value))
+        return QStringLiteral("NaN");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+    // Fixed notation with the fewest digits that read back as the same double.
+    QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
+    if (!text.contains(QLatin1Char('.')))
+        text += QStringLiteral(".0");
+    return text;
+}

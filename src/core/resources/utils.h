@@ -102,6 +102,11 @@ public:
     static bool isNumeric(const QString& text);
     // The value isNumeric accepts, or nothing.
     static std::optional<double> parseDecimal(const QString& text);
+    // The number as a request's decimal text: the shortest decimal form that reads back as the
+    // same double, always with a fractional part and never with an exponent: 12 -> "12.0",
+    // 0 -> "0.0", 1.5 -> "1.5", -0.25 -> "-0.25", 1e21 -> "1000000000000000000000.0".
+    // NaN is written "NaN" and infinities "Infinity" / "-Infinity".
+    static QString decimalText(double value);
 
     // ---- validators (fixed expressions, compiled with strictRegExp) ----
 
