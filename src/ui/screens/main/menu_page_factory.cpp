@@ -1,7 +1,8 @@
 #include "screens/main/menu_page_factory.h"
 
+#include "resources/local_manager.h"
 #include "screens/main/deposits_page.h"
-#include "screens/main/menu_placeholder_page.h"
+#include "screens/main/documents_page.h"
 #include "screens/main/working_day_page.h"
 
 namespace {
@@ -48,7 +49,9 @@ QWidget* make(Kind kind, const HttpClient& client, PageCallbacks callbacks) {
         page = new DepositsPage(client, std::move(callbacks));
         break;
     case Kind::Documents:
-        page = new MenuPlaceholderPage(MainScreen::pageTitle(kind), std::move(callbacks));
+        // The working day of the attendant's last tag login.
+        page = new DocumentsPage(client, LocalManager::instance().loginTagResponse.working,
+                                 std::move(callbacks));
         break;
     default:
         return nullptr;
