@@ -610,8 +610,8 @@ private slots:
                        : event.error ? QStringLiteral("error")
                                      : QStringLiteral("loading"));
         };
-        // A successful name search without results keeps the dialog loading; the activities
-        // become an empty list.
+        // A successful search without results ends the loading with an empty list ("Sin
+        // registros encontrados"), for names and activities alike.
         sim().scriptNextReply("POST", QStringLiteral("/public/customer/name"),
                               ScriptedReply::envelope("SUCCESS", "Listo"));
         sim().scriptNextReply("GET", QStringLiteral("/public/customer/activities/1"),
@@ -619,11 +619,11 @@ private slots:
         SearchClientBloc customers(repository());
         customers.customers().listen(&context, describe);
         awaitTask(customers.fetchCustomers(QStringLiteral("Ana")));
-        QCOMPARE(events, QStringList{});
+        QCOMPARE(events, QStringList{"list:0"});
         SearchEconomicActivityBloc activities(repository());
         activities.activities().listen(&context, describe);
         awaitTask(activities.fetchActivities(QStringLiteral("1")));
-        QCOMPARE(events, QStringList{"list:0"});
+        QCOMPARE(events, (QStringList{"list:0", "list:0"}));
     }
 
     // Retry shows loading again and asks again; after disposal nothing is published, even for

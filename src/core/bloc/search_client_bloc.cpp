@@ -20,8 +20,8 @@ QCoro::Task<void> SearchClientBloc::fetchCustomers(QString name) {
             co_return;
         if (!reply.base.isSuccess())
             customers_.addError(QString());
-        else if (reply.resultSearch)
-            customers_.add(*reply.resultSearch);
+        else
+            customers_.add(reply.resultSearch.value_or(QList<Customer>{}));
     } catch (const std::exception& error) {
         if (!self || customers_.isClosed())
             co_return;

@@ -19,9 +19,9 @@ public:
 
     Stream<QList<Customer>>& customers() { return customers_; }
 
-    // A success publishes its "resultSearch" list; a success without that list publishes
-    // nothing (the dialog keeps loading); another status publishes an error with the empty
-    // text; a failed call publishes the failure. The name is sent as given.
+    // A success publishes its "resultSearch" list (an empty list when the reply carries none:
+    // "Sin registros encontrados"); another status publishes an error with the empty text; a
+    // failed call publishes the failure. The name is sent as given.
     QCoro::Task<void> fetchCustomers(QString name);
     // Shows the loading state again, then fetches.
     void retry(QString name);

@@ -1,6 +1,7 @@
 #include "model/product.h"
 
 #include "resources/json_io.h"
+#include "resources/utils.h"
 
 #include <QHash>
 
@@ -141,6 +142,10 @@ Json Product::toJson() const {
     JsonIo::writeText(json, "background_color", backgroundColor);
     JsonIo::writeText(json, "has_taxes", hasTaxes);
     return json;
+}
+
+double Product::stock() const {
+    return Utils::parseDecimal(quantityCurrentPeriod.value_or(QString())).value_or(0.0);
 }
 
 quint32 Product::getColor() const {

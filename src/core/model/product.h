@@ -70,6 +70,10 @@ struct Product {
     nlohmann::ordered_json toJson() const;
 
     bool hasDecimalQuantity() const { return isQuantityDecimal == QStringLiteral("1"); }
+    // The stock available now (quantity_current_period); 0 when absent, blank or not a
+    // number, so a product the server does not count is never offered for sale.
+    double stock() const;
+    bool isOutOfStock() const { return stock() <= 0; }
     // Button colour as 0xAARRGGBB, the same as the number plate of a pump selling this fuel;
     // amber for any product that is not one of the four fuels.
     quint32 getColor() const;

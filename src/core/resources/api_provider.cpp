@@ -327,6 +327,37 @@ QCoro::Task<FindCustomerResponse> ApiProvider::doFindCustomerApiCall(FindCustome
         client, "POST", QStringLiteral("/public/customer/find"), request.toJson());
 }
 
+QCoro::Task<ProductsResponse> ApiProvider::doFindProductApiCall(FindProductRequest request) {
+    // A coroutine, so an unreadable or non-integer stored id fails the call like any other
+    // failure, before anything is sent.
+    const HttpClient client = client_;
+    const std::optional<Company> company = PreferencesManager::getCompany();
+    const std::optional<BusinessGroup> group = PreferencesManager::getBusinessGroup();
+    const std::optional<OperationCenter> station = PreferencesManager::getOperationCenter();
+    request.idCompany = company ? storedIdAsInteger(company->idCompany, "company") : std::nullopt;
+    request.idBussinesGroup =
+        group ? storedIdAsInteger(group->idBusinessGroup, "business group") : std::nullopt;
+    request.idOperationCenter =
+        station ? storedIdAsInteger(station->idOperationCenter, "station") : std::nullopt;
+    co_return co_await call<ProductsResponse>(
+        client, "POST", QStringLiteral("/public/product/find"), request.toJson());
+}
+
+QCoro::Task<TransactionsResponse> ApiProvider::doPumpTransactionsApiCall(QString fp) {
+    const HttpClient client = client_;
+    const QString path = QStringLiteral("/public/pos/auth/pumps/") +
+                         encodePathSegment(requireSegment(fp, "pump number"));
+    co_return co_await call<TransactionsResponse>(client, "GET", path, std::nullopt);
+}
+
+QCoro::Task<TransactionsResponse> ApiProvider::doPumpTransactionsByUserApiCall(QString fp) {
+    const HttpClient client = client_;
+    const QString path = QStringLiteral("/public/pos/auth/pumps/") +
+                         encodePathSegment(requireSegment(fp, "pump number")) +
+                         QStringLiteral("/user");
+    co_return co_await call<TransactionsResponse>(client, "GET", path, std::nullopt);
+}
+
 QCoro::Task<DenominationsResponse> ApiProvider::doDenominationsApiCall() {
     return call<DenominationsResponse>(client_, "GET",
                                        QStringLiteral("/public/attendant/currencyDenomination"),

@@ -5,6 +5,7 @@
 #include "model/request/document_request.h"
 #include "model/request/edit_document_request.h"
 #include "model/request/find_customer_request.h"
+#include "model/request/find_product_request.h"
 #include "model/request/products_request.h"
 #include "model/request/working_day_request.h"
 #include "model/response/activities_by_customer_response.h"
@@ -26,6 +27,7 @@
 #include "model/response/products_response.h"
 #include "model/response/pump_continue_response.h"
 #include "model/response/pump_monitor_response.h"
+#include "model/response/transactions_response.h"
 #include "resources/http_client.h"
 
 #include <QByteArray>
@@ -108,6 +110,16 @@ public:
     QCoro::Task<EditDocumentResponse> doEditDocumentApiCall(QString idTransaction,
                                                             EditDocumentRequest body);
     static constexpr int kDocumentsPerPage = 20;
+
+    // Shop sales. The catalogue search's company, business group and station are replaced by
+    // the stored ones as integers (null when not stored); a stored id that is not an integer
+    // fails the call before anything is sent.
+    QCoro::Task<ProductsResponse> doFindProductApiCall(FindProductRequest request);
+    // The finished dispenses of a pump (every attendant's, or only the signed-in attendant's).
+    // The pump number is percent-encoded as one path segment; an empty one, or "." or "..",
+    // fails the call before anything is sent.
+    QCoro::Task<TransactionsResponse> doPumpTransactionsApiCall(QString fp);
+    QCoro::Task<TransactionsResponse> doPumpTransactionsByUserApiCall(QString fp);
 
     // The station's cash denominations; the currency goes in the "idCurrency" header ("1").
     QCoro::Task<DenominationsResponse> doDenominationsApiCall();

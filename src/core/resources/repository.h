@@ -71,6 +71,16 @@ public:
         return provider_.doEditDocumentApiCall(std::move(idTransaction), std::move(body));
     }
 
+    QCoro::Task<ProductsResponse> doFindProductApiCall(FindProductRequest request) {
+        return provider_.doFindProductApiCall(std::move(request));
+    }
+    QCoro::Task<TransactionsResponse> doPumpTransactionsApiCall(QString fp) {
+        return provider_.doPumpTransactionsApiCall(std::move(fp));
+    }
+    QCoro::Task<TransactionsResponse> doPumpTransactionsByUserApiCall(QString fp) {
+        return provider_.doPumpTransactionsByUserApiCall(std::move(fp));
+    }
+
     QCoro::Task<DenominationsResponse> doDenominationsApiCall() {
         return provider_.doDenominationsApiCall();
     }

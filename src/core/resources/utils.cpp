@@ -378,6 +378,15 @@ std::optional<QString> Utils::getQuantity(const QString& text, int digits) {
     return formatGrouped(*value, digits);
 }
 
+double Utils::roundAsShown(double value, int decimals) {
+    if (!std::isfinite(value))
+        return value;
+    const QByteArray text = formatGrouped(value, decimals).remove(QLatin1Char(',')).toLatin1();
+    double rounded = value;
+    std::from_chars(text.constData(), text.constData() + text.size(), rounded);
+    return rounded;
+}
+
 QString Utils::formatWithoutTrailingZero(double value) {
     if (std::isnan(value))
         return QStringLiteral("NaN");

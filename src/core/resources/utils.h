@@ -41,6 +41,12 @@ public:
     // Like getAmount without the currency sign ("1234.5", 3 -> "1,234.500").
     static std::optional<QString> getQuantity(const QString& text, int digits);
 
+    // The value rounded to `decimals` decimals (clamped to 0..20) exactly as the formats above
+    // round it: from its shortest decimal text, half away from zero. So a rounded value prints
+    // as it was shown: 1.005, 2 -> 1.01; 1.0100000000000002, 2 -> 1.01; 0.5, 0 -> 1. NaN and
+    // infinities come back unchanged.
+    static double roundAsShown(double value, int decimals);
+
     // Compact text for a number shown to the user: a value with a fractional part of at least
     // 1e-9 is written with 15 significant digits and its trailing zeros (and a "." left bare)
     // removed (2.5 -> "2.5", 10.25 -> "10.25"); otherwise the integer part (3.0 -> "3",

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "model/company.h"
+#include "model/order_item.h"
+
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+#include <optional>
+
+// The money of a list of document lines, as the billing summary shows it and the invoice page
+// charges it. Each line is priced by the invoice rule (DocumentComposer::invoiceTotal) and
+// rounded to the céntimo as the amount format rounds it; the total is the sum of those rounded
+// lines. So the lines shown always add up to the total shown and charged, to the céntimo.
+class SaleAmounts {
+public:
+    // No single line of a station sale comes near this many colones; a larger amount means
+    // the station sent a number that cannot be right.
+    static constexpr double kMaxLineAmount = 1e12;
+
+    // The company's number of decimals for amounts (mask_number_digits); 2 without a company
+    // or when the value is not a whole number.
+    static int digitsOf(const std::optional<Company>& company);
+    // The company's tax mode (id_tax_manage); nothing without a company.
+    static std::optional<QString> taxManageOf(const std::optional<Company>& company);
+
+    // The line's amount in céntimos: its own total when it has one, otherwise quantity × unit
+    // price plus its tax percentage unless the company manages taxes itself (id_tax_manage
+    // "1"). Nothing when a number of the line does not read, or the amount is beyond
+    // kMaxLineAmount either way.
+    static std::optional<qint64> lineCents(const OrderItem& line,
+                                           const std::optional<QString>& idTaxManage);
+    // The sum of the lines' amounts in céntimos; nothing when one of them cannot be priced.
+    static std::optional<qint64> totalCents(const QList<OrderItem>& lines,
+                                            const std::optional<QString>& idTaxManage);
+    // The same in colones, as the payment carries it.
+    static std::optional<double> total(const QList<OrderItem>& lines,
+                                       const std::optional<QString>& idTaxManage);
+
+    // "₡" and the amount with the company's decimals: 226000 céntimos, 0 -> "₡2,260".
+    static QString amountText(qint64 cents, int digits);
+    // The line's amount as shown; nothing when it cannot be priced.
+    static std::optional<QString> lineAmountText(const OrderItem& line, const Company& company);
+    // The total as shown; nothing when a line cannot be priced.
+    static std::optional<QString> totalText(const QList<OrderItem>& lines, const Company& company);
+
+    // What the attendant reads when the lines cannot be priced.
+    static QString unpricedMessage();
+};
