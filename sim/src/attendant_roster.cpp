@@ -104,6 +104,17 @@ Json AttendantRoster::salePoint(const QString& salePointId) const {
     return found ? *found : Json();
 }
 
+QStringList AttendantRoster::warehousesOf(const QString& companyId) const {
+    QStringList warehouses;
+    for (const Json& point : salePoints_) {
+        const QString warehouse = seed::text(point, "id_ware_house");
+        if (seed::text(point, "id_company") == companyId && !warehouse.isEmpty() &&
+            !warehouses.contains(warehouse))
+            warehouses << warehouse;
+    }
+    return warehouses;
+}
+
 Json AttendantRoster::activitiesOf(const QString& companyId) const {
     Json list = Json::array();
     for (const Json& activity : activities_) {

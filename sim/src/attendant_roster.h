@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <vector>
@@ -34,6 +35,8 @@ public:
     Json currentSchedule(const QString& operationCenterId) const;
     // A SalePoint record, or null.
     Json salePoint(const QString& salePointId) const;
+    // The warehouses ("id_ware_house") of the company's sale points, in seed order.
+    QStringList warehousesOf(const QString& companyId) const;
     // The company's economic activities, in seed order (a JSON array).
     Json activitiesOf(const QString& companyId) const;
     // One of the attendant's working days as the server reports it: record (a Work record as

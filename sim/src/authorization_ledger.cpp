@@ -6,6 +6,8 @@
 #include "pump_table.h"
 #include "seed_reader.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QRegularExpression>
 #include <algorithm>
 #include <array>
@@ -46,6 +48,18 @@ const AttendantRoster::Attendant* attendantWithUser(const AttendantRoster& roste
             return &attendant;
     }
     return nullptr;
+}
+
+// An authorization hash in the terminal's form for an authorization that came without one:
+// its creation time and eight hexadecimal digits drawn from its id.
+QString derivedHash(const QString& createdAt, const QString& id) {
+    QDateTime when = QDateTime::fromString(createdAt, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!when.isValid())
+        when = QDateTime::currentDateTime();
+    const QByteArray digest = QCryptographicHash::hash(
+        QByteArrayLiteral("autorizacion:") + id.toUtf8(), QCryptographicHash::Sha256);
+    return when.toString(QStringLiteral("yyyyMMdd-HHmmss-")) +
+           QString::fromLatin1(digest.toHex().left(8));
 }
 
 AuthorizationLedger::State stateOf(const Json& pump) {
@@ -128,10 +142,8 @@ void AuthorizationLedger::load(const Json& seed, const PumpTable& pumps,
             entry.state = stateOf(*pump);
             entry.productId = pump_state::text(*pump, "idProduct");
             entry.createdAt = pump_state::text(*pump, "createdAt");
-            if (entry.state == State::Finished) {
-                entry.dispensedAmount = pump_state::text(*pump, "amount");
-                entry.dispensedVolume = pump_state::text(*pump, "volume");
-            }
+            if (entry.state == State::Finished)
+                recordFinish(entry, *pump);
         }
         highest = std::max(highest, entry.id.toLongLong());
         entries_.push_back(std::move(entry));
@@ -198,6 +210,39 @@ AuthorizationLedger::Entry& AuthorizationLedger::add(Entry entry) {
     return entries_.back();
 }
 
+AuthorizationLedger::Entry& AuthorizationLedger::adopt(const QString& operationCenterId,
+                                                       const Json& pump,
+                                                       const AttendantRoster& roster) {
+    const QString id = pump_state::text(pump, "idGasAuthorization");
+    Entry adopted;
+    adopted.seeded = true;
+    adopted.id = id.isEmpty() ? nextId() : id;
+    adopted.operationCenterId = operationCenterId;
+    adopted.pump = pump_state::text(pump, "fp");
+    adopted.typeTransaction = QStringLiteral("C");
+    adopted.needInvoice = true;
+    adopted.productId = pump_state::text(pump, "idProduct");
+    adopted.createdAt = pump_state::text(pump, "createdAt");
+    adopted.hash = derivedHash(adopted.createdAt, adopted.id);
+    if (const AttendantRoster::Attendant* holder =
+            attendantWithUser(roster, pump_state::text(pump, "idUser")))
+        adopted.tag = holder->tag;
+    adopted.state = pump_state::isInProgress(pump) ? State::Authorized : State::Finished;
+    if (adopted.state == State::Finished)
+        recordFinish(adopted, pump);
+    return add(std::move(adopted));
+}
+
+void AuthorizationLedger::recordFinish(Entry& entry, const Json& pump) {
+    entry.dispensedAmount = pump_state::text(pump, "amount");
+    entry.dispensedVolume = pump_state::text(pump, "volume");
+    entry.dispensedUnitPrice = pump_state::text(pump, "ppu");
+    const QString endTime = pump_state::text(pump, "endTime");
+    entry.finishedAt = endTime.isEmpty() ? QString::fromStdString(seed::now()) : endTime;
+    entry.nozzle = pump_state::text(pump, "nozzle");
+    entry.authType = pump_state::text(pump, "idGasAuthType");
+}
+
 void AuthorizationLedger::withdrawReservation(const QString& operationCenterId, const QString& fp) {
     if (Entry* reserved = reservation(operationCenterId, fp))
         reserved->state = State::Withdrawn;
@@ -220,8 +265,7 @@ AuthorizationLedger::observe(const QString& operationCenterId, const Json& pumps
             continue;
         const State now = stateOf(pump);
         if (now == State::Finished && entry->state != State::Finished) {
-            entry->dispensedAmount = pump_state::text(pump, "amount");
-            entry->dispensedVolume = pump_state::text(pump, "volume");
+            recordFinish(*entry, pump);
             finished << entry;
         }
         entry->state = now;

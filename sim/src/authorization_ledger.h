@@ -41,7 +41,8 @@ public:
         State state = State::Authorized;
         bool seeded = false; // seeded or adopted, not granted through the endpoint
 
-        // Granted through the endpoint only (empty or zero otherwise):
+        // Granted through the endpoint only (empty or zero otherwise; a seeded finished dispense
+        // names its working day):
         QString productId;
         QString priceListId;
         QString unitPrice;
@@ -59,6 +60,10 @@ public:
         // What the pump showed when the dispense finished; null strings before.
         QString dispensedAmount;
         QString dispensedVolume;
+        QString dispensedUnitPrice; // "ppu"
+        QString finishedAt;         // "endTime", else the time it was seen finished
+        QString nozzle;
+        QString authType; // "idGasAuthType": 1 full tank, 2 by amount, 3 by litres
 
         // The id_transaction of the sales document that billed the dispense; empty until then.
         QString billedBy;
@@ -80,10 +85,19 @@ public:
     // The first entry with this hash, or nullptr.
     Entry* withHash(const QString& hash);
 
+    // Every entry, oldest first.
+    const std::deque<Entry>& entries() const { return entries_; }
+
     // A new authorization id, never given before.
     QString nextId();
     // Keeps the entry and returns it. Entries are never removed, so references stay valid.
     Entry& add(Entry entry);
+    // Keeps an entry for the dispense a held pump shows without one in the ledger (the demo's
+    // traffic, generated forecourts): cash, with invoice, held by the attendant whose user the
+    // pump names, and a hash derived from its id.
+    Entry& adopt(const QString& operationCenterId, const Json& pump, const AttendantRoster& roster);
+    // Copies what the finished pump shows into the entry: amount, volume, price, time, nozzle.
+    static void recordFinish(Entry& entry, const Json& pump);
     // Withdraws the pump's reservation once the pump is authorized.
     void withdrawReservation(const QString& operationCenterId, const QString& fp);
     // Generated forecourts have other pumps: their reservations go.

@@ -7,6 +7,8 @@
 #include "pump_table.h"
 #include "sale_catalogues.h"
 #include "seed_reader.h"
+#include "shop_catalogue.h"
+#include "shop_sale.h"
 #include "sim_state.h"
 #include "working_day_ledger.h"
 
@@ -57,6 +59,10 @@ DocumentIssuer::Outcome DocumentIssuer::issue(const Attendant& attendant,
     QList<Entry*> dispenses;
     if (refusal.isNull())
         refusal = dispensesRefusal(attendant, form, &dispenses);
+    ShopSale sale(state_.shop(),
+                  textOf(state_.attendants().salePoint(attendant.salePointId), "id_ware_house"));
+    if (refusal.isNull())
+        refusal = sale.refusal(form);
     if (!refusal.isNull())
         return {ScriptedReply::refusal(refusal)};
 
@@ -73,6 +79,7 @@ DocumentIssuer::Outcome DocumentIssuer::issue(const Attendant& attendant,
     for (const Entry* dispense : dispenses)
         draft.authorizationIds << dispense->id;
     const DocumentBook::Document& document = state_.documents().issue(std::move(draft));
+    sale.deliver(form);
 
     QStringList changed;
     for (Entry* dispense : dispenses) {
@@ -185,14 +192,11 @@ QString DocumentIssuer::paymentRefusal(const Attendant& attendant, const Documen
 DocumentIssuer::Totals DocumentIssuer::totalsOf(const Json& company, const DocumentForm& form,
                                                 QString* refusal) const {
     const bool taxIncluded = textOf(company, "id_tax_manage") == QLatin1String("1");
-    const Json products = state_.products();
     double sale = 0;
     double document = 0;
     for (const DocumentForm::Line& line : form.lines) {
-        const auto product = std::find_if(products.begin(), products.end(), [&](const Json& p) {
-            return textOf(p, "id_product") == QString::number(line.product);
-        });
-        if (product == products.end()) {
+        const std::optional<double> taxPercent = taxOf(line.product);
+        if (!taxPercent) {
             *refusal = QStringLiteral("Producto %1 no encontrado").arg(line.product);
             return {};
         }
@@ -202,7 +206,7 @@ DocumentIssuer::Totals DocumentIssuer::totalsOf(const Json& company, const Docum
             continue;
         }
         const double value = line.quantity * line.unitPrice;
-        const double tax = taxIncluded ? 0 : textOf(*product, "porcent_tax").toDouble();
+        const double tax = taxIncluded ? 0 : *taxPercent;
         sale += value;
         document += tax > 0 ? value + tax / 100 * value : value;
     }
@@ -246,8 +250,36 @@ QString DocumentIssuer::dispensesRefusal(const Attendant& attendant, const Docum
         if (dispenses->contains(entry))
             return QStringLiteral("La autorización %1 aparece dos veces en el documento")
                 .arg(entry->id);
+        const QString mismatch = dispenseMismatch(*entry, line);
+        if (!mismatch.isNull())
+            return mismatch;
         dispenses->append(entry);
     }
+    return {};
+}
+
+std::optional<double> DocumentIssuer::taxOf(qint64 productId) const {
+    const QString id = QString::number(productId);
+    for (const Json& product : state_.products()) {
+        if (textOf(product, "id_product") == id)
+            return textOf(product, "porcent_tax").toDouble();
+    }
+    if (const ShopArticle* article = state_.shop().article(productId))
+        return article->taxPercent;
+    return std::nullopt;
+}
+
+QString DocumentIssuer::dispenseMismatch(const Entry& dispense, const DocumentForm::Line& line) {
+    if (!dispense.productId.isEmpty() && dispense.productId != QString::number(line.product))
+        return QStringLiteral("La autorización %1 despachó el producto %2, no el %3")
+            .arg(dispense.id, dispense.productId)
+            .arg(line.product);
+    const std::optional<qint64> dispensed = money::parseCents(dispense.dispensedAmount);
+    const qint64 billed = cents(line.totalLine.value_or(line.quantity * line.unitPrice));
+    if (dispensed && billed != *dispensed)
+        return QStringLiteral("La línea de la autorización %1 (%2) no corresponde a lo "
+                              "despachado (%3)")
+            .arg(dispense.id, money::colones(billed), money::colones(*dispensed));
     return {};
 }
 

@@ -9,9 +9,6 @@
 #include "sim_state.h"
 #include "working_day_ledger.h"
 
-#include <QCryptographicHash>
-#include <QDateTime>
-
 using Json = nlohmann::ordered_json;
 using Entry = AuthorizationLedger::Entry;
 
@@ -22,18 +19,6 @@ Json envelope(const char* status, const QString& msg) {
     reply["status"] = status;
     reply["msg"] = msg.toStdString();
     return reply;
-}
-
-// An authorization hash in the terminal's form for an authorization that came without one:
-// its creation time and eight hexadecimal digits drawn from its id.
-QString derivedHash(const QString& createdAt, const QString& id) {
-    QDateTime when = QDateTime::fromString(createdAt, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!when.isValid())
-        when = QDateTime::currentDateTime();
-    const QByteArray digest = QCryptographicHash::hash(
-        QByteArrayLiteral("autorizacion:") + id.toUtf8(), QCryptographicHash::Sha256);
-    return when.toString(QStringLiteral("yyyyMMdd-HHmmss-")) +
-           QString::fromLatin1(digest.toHex().left(8));
 }
 
 // "₡24,857.50" for a pump's amount text, or the text as it is when it is not an amount.
@@ -119,24 +104,7 @@ Entry& PumpTakeover::holding(const QString& operationCenterId, const Json& pump)
     AuthorizationLedger& ledger = state_.authorizations();
     if (Entry* entry = ledger.on(operationCenterId, fp, id))
         return *entry;
-    Entry adopted;
-    adopted.seeded = true;
-    adopted.id = id.isEmpty() ? ledger.nextId() : id;
-    adopted.operationCenterId = operationCenterId;
-    adopted.pump = fp;
-    adopted.typeTransaction = QStringLiteral("C");
-    adopted.needInvoice = true;
-    adopted.productId = pump_state::text(pump, "idProduct");
-    adopted.createdAt = pump_state::text(pump, "createdAt");
-    adopted.hash = derivedHash(adopted.createdAt, adopted.id);
-    for (const Attendant& attendant : state_.attendants().attendants()) {
-        if (!pump_state::text(pump, "idUser").isEmpty() &&
-            seed::text(attendant.user, "id_user") == pump_state::text(pump, "idUser"))
-            adopted.tag = attendant.tag;
-    }
-    adopted.state = pump_state::isInProgress(pump) ? AuthorizationLedger::State::Authorized
-                                                   : AuthorizationLedger::State::Finished;
-    return ledger.add(std::move(adopted));
+    return ledger.adopt(operationCenterId, pump, state_.attendants());
 }
 
 bool PumpTakeover::isOwn(const Attendant& attendant, const Json& pump) const {

@@ -282,4 +282,35 @@ inline constexpr std::array<std::string_view, 13> document{"id_transaction",
 inline constexpr std::array<std::string_view, 4> authorization{
     "authorization", "authorization_hash", "type_transaction", "id_client_limit"};
 
+// A finished dispense as the pump transactions list serves it; every value is text or null.
+inline constexpr std::array<std::string_view, 29> transaction{"id_gas_authorization",
+                                                              "authorization_hash",
+                                                              "pump",
+                                                              "id_user",
+                                                              "id_person",
+                                                              "id_gas_auth_type",
+                                                              "id_working_day",
+                                                              "person_name",
+                                                              "created_at",
+                                                              "id_product",
+                                                              "product_name",
+                                                              "product_code",
+                                                              "id_economic_activity",
+                                                              "final_unit_price",
+                                                              "final_amount",
+                                                              "final_quantity",
+                                                              "nozzle",
+                                                              "final_pump_date",
+                                                              "final_pump_time",
+                                                              "customer_id_person",
+                                                              "customer_name",
+                                                              "customer_id_type_identification",
+                                                              "customer_cd_identification",
+                                                              "can_create_invoice",
+                                                              "status",
+                                                              "updated_by",
+                                                              "updated_at",
+                                                              "cd_transaction",
+                                                              "cd_transaction_hacienda"};
+
 } // namespace record_keys

@@ -6,12 +6,14 @@
 #include "currency_catalogue.h"
 #include "customer_directory.h"
 #include "deposit_book.h"
+#include "dispense_history.h"
 #include "document_book.h"
 #include "pump_catalogue.h"
 #include "pump_table.h"
 #include "record_keys.h"
 #include "sale_catalogues.h"
 #include "seed_reader.h"
+#include "shop_catalogue.h"
 #include "working_day_ledger.h"
 
 #include <QFile>
@@ -42,6 +44,7 @@ struct SimState::Data {
     CreditLineBook creditLines;
     AuthorizationLedger authorizations;
     DocumentBook documents;
+    ShopCatalogue shop;
 };
 
 namespace {
@@ -223,6 +226,19 @@ void SimState::readFeatures(const Json& source, Data& data) {
     data.creditLines.load(source, companyIds);
     data.authorizations.load(source, data.pumps, data.attendants, data.creditLines);
     data.documents.load(source, data.workingDays);
+    QHash<QString, QString> priceLists;
+    for (const Json& center : data.operationCenters)
+        priceLists.insert(text(center, "id_operation_center"), text(center, "id_price_list"));
+    DispenseHistory({data.pumps, data.attendants, data.pumpCatalogue, data.workingDays,
+                     data.documents, priceLists})
+        .load(source, data.authorizations);
+    QHash<QString, QStringList> companyActivities;
+    for (const QString& company : companyIds) {
+        QStringList& ids = companyActivities[company];
+        for (const Json& activity : data.attendants.activitiesOf(company))
+            ids << text(activity, "id_economic_activity");
+    }
+    data.shop.load(source, companyActivities);
 }
 
 QString SimState::errorString() const {
@@ -382,6 +398,14 @@ DocumentBook& SimState::documents() {
 
 const DocumentBook& SimState::documents() const {
     return d_->documents;
+}
+
+ShopCatalogue& SimState::shop() {
+    return d_->shop;
+}
+
+const ShopCatalogue& SimState::shop() const {
+    return d_->shop;
 }
 
 // The company with the placeholders of its addresses replaced by the ports actually served.

@@ -15,6 +15,7 @@ class DocumentBook;
 class PumpCatalogue;
 class PumpTable;
 class SaleCatalogues;
+class ShopCatalogue;
 class WorkingDayLedger;
 
 // The station's data, loaded from a seed file and kept in memory for the simulator's lifetime.
@@ -83,6 +84,8 @@ public:
     const AuthorizationLedger& authorizations() const;
     DocumentBook& documents();
     const DocumentBook& documents() const;
+    ShopCatalogue& shop();
+    const ShopCatalogue& shop() const;
 
 private:
     struct Data;

@@ -10,16 +10,20 @@
 #include "dispense_authorizer.h"
 #include "document_form.h"
 #include "document_issuer.h"
+#include "find_product_form.h"
 #include "json_body.h"
 #include "money.h"
 #include "products_form.h"
 #include "pump_catalogue.h"
 #include "pump_generator.h"
+#include "pump_state.h"
 #include "pump_table.h"
 #include "pump_takeover.h"
+#include "pump_transactions.h"
 #include "recording_tcp_server.h"
 #include "sale_catalogues.h"
 #include "seed_reader.h"
+#include "shop_catalogue.h"
 #include "stomp_broker.h"
 #include "working_day_form.h"
 #include "working_day_ledger.h"
@@ -49,6 +53,12 @@ constexpr qint64 kMaxDeclaredCents = 1'000'000'000'000'000;
 // A documents page holds at most this many; far-off pages are simply empty.
 constexpr qint64 kMaxRowsPerPage = 100;
 constexpr qint64 kMaxPage = 1'000'000;
+// A product search asks for up to this many rows and gets at most kMaxProducts of them: enough
+// to scroll through, small enough to arrive at once.
+constexpr qint64 kMaxProductRows = 1'000;
+constexpr qint64 kMaxProducts = 500;
+// The search the terminal makes: name or code.
+constexpr qint64 kNameOrCodeFilter = 3;
 
 QByteArray reasonPhrase(int status) {
     switch (status) {
@@ -225,6 +235,22 @@ ScriptedReply badPaging() {
         400);
 }
 
+// Where the shop serves its Product records: the request's warehouse and price list at the
+// station, with the station's currency and its company's group and shop activity.
+ShopCatalogue::Outlet shopOutlet(const SimState& state, const QString& station,
+                                 const QString& warehouse, const QString& priceList) {
+    const QString company = state.pumps().companyOf(station);
+    const Json center = state.operationCenter(station);
+    return {state.businessGroupOf(company),
+            station,
+            warehouse,
+            priceList,
+            state.shop().activityOf(company),
+            seed::text(center, "id_currency"),
+            seed::text(center, "code_symbol"),
+            seed::text(center, "name_currency")};
+}
+
 } // namespace
 
 StationSimulator::StationSimulator(const QString& seedPath, QObject* parent)
@@ -285,6 +311,10 @@ const QList<StationSimulator::Route>& StationSimulator::routes() {
         {"GET", QStringLiteral("/public/pos/{station}/documents/2/filter/{text}"),
          &StationSimulator::filteredDocuments},
         {"PUT", QStringLiteral("/public/pos/edit/document/{id}"), &StationSimulator::editDocument},
+        {"POST", QStringLiteral("/public/product/find"), &StationSimulator::findProducts},
+        {"GET", QStringLiteral("/public/pos/auth/pumps/{fp}"), &StationSimulator::pumpTransactions},
+        {"GET", QStringLiteral("/public/pos/auth/pumps/{fp}/user"),
+         &StationSimulator::ownPumpTransactions},
     };
     return table;
 }
@@ -446,10 +476,23 @@ void StationSimulator::demoStep() {
     if (demoOf(station).advance(pumps, peopleOf(station)).isEmpty())
         return;
     QString problem;
-    if (state_.pumps().replace(station, pumps, &problem))
-        publishPumps(station);
-    else
+    if (!state_.pumps().replace(station, pumps, &problem)) {
         qWarning("varko-station-sim: demo step refused: %s", qUtf8Printable(problem));
+        return;
+    }
+    keepFinishedTraffic(station);
+    publishPumps(station);
+}
+
+void StationSimulator::keepFinishedTraffic(const QString& operationCenterId) {
+    AuthorizationLedger& ledger = state_.authorizations();
+    for (const Json& pump : state_.pumps().pumps(operationCenterId)) {
+        const QString id = pump_state::text(pump, "idGasAuthorization");
+        if (id.isEmpty() || !pump_state::isHeld(pump) || pump_state::isInProgress(pump) ||
+            ledger.on(operationCenterId, pump_state::text(pump, "fp"), id))
+            continue;
+        ledger.adopt(operationCenterId, pump, state_.attendants());
+    }
 }
 
 Json StationSimulator::peopleOf(const QString& operationCenterId) const {
@@ -1272,5 +1315,112 @@ ScriptedReply StationSimulator::editDocument(const ReceivedRequest& request,
     reply["plate"] = plate;
     reply["km"] = km;
     reply["observation"] = observation;
+    return ScriptedReply::object(reply);
+}
+
+Json StationSimulator::transactions(const QString& operationCenterId, const QString& fp) const {
+    return PumpTransactions(state_).list(operationCenterId, fp);
+}
+
+Json StationSimulator::shopProduct(const QString& warehouseId, const QString& code) const {
+    const ShopArticle* article = state_.shop().withCode(code);
+    if (!article)
+        return Json();
+    for (const QString& station : state_.pumps().stations()) {
+        const QString company = state_.pumps().companyOf(station);
+        if (state_.attendants().warehousesOf(company).contains(warehouseId))
+            return state_.shop().record(
+                *article, shopOutlet(state_, station, warehouseId,
+                                     seed::text(state_.operationCenter(station), "id_price_list")));
+    }
+    return Json();
+}
+
+ScriptedReply StationSimulator::findProducts(const ReceivedRequest& request,
+                                             const QStringList& /*params*/) {
+    QString problem;
+    const std::optional<FindProductForm> form = FindProductForm::read(request.body, &problem);
+    if (!form)
+        return ScriptedReply::envelope(QStringLiteral("ERROR"),
+                                       QStringLiteral("Solicitud inválida: ") + problem, 400);
+    if (!form->operationCenter)
+        return ScriptedReply::envelope(QStringLiteral("ERROR"),
+                                       QStringLiteral("Debe indicar la estación de servicio"), 400);
+    const QString station = QString::number(*form->operationCenter);
+    if (!state_.pumps().hasStation(station))
+        return ScriptedReply::refusal(QStringLiteral("Estación de servicio no encontrada"));
+    const QString company = state_.pumps().companyOf(station);
+    if (form->company && QString::number(*form->company) != company)
+        return ScriptedReply::refusal(
+            QStringLiteral("La empresa no corresponde a la estación de servicio"));
+    if (form->businessGroup &&
+        QString::number(*form->businessGroup) != state_.businessGroupOf(company))
+        return ScriptedReply::refusal(
+            QStringLiteral("El grupo empresarial no corresponde a la empresa"));
+    if (form->findFilter != kNameOrCodeFilter)
+        return ScriptedReply::refusal(
+            QStringLiteral("Filtro de búsqueda %1 no admitido: use %2 (nombre o código)")
+                .arg(form->findFilter)
+                .arg(kNameOrCodeFilter));
+    if (form->rowsOffSet < 0 || form->rowsOffSet > kMaxPage || form->rowsPerPage < 1 ||
+        form->rowsPerPage > kMaxProductRows)
+        return ScriptedReply::envelope(
+            QStringLiteral("ERROR"),
+            QStringLiteral("Paginación inválida: \"rowsOffSet\" es una página desde 0 y "
+                           "\"rowsPerPage\" un número de 1 a %1")
+                .arg(kMaxProductRows),
+            400);
+    const QString priceList = QString::number(form->priceList);
+    if (!state_.pumpCatalogue().hasPriceList(priceList))
+        return ScriptedReply::refusal(
+            QStringLiteral("Lista de precios %1 no encontrada").arg(priceList));
+    const QString warehouse = QString::number(form->wareHouse);
+    if (!state_.attendants().warehousesOf(company).contains(warehouse))
+        return ScriptedReply::refusal(
+            QStringLiteral("La bodega %1 no es de la empresa").arg(warehouse));
+
+    const qint64 perPage = std::min(form->rowsPerPage, kMaxProducts);
+    const ShopCatalogue::Found found =
+        state_.shop().find(form->value, shopOutlet(state_, station, warehouse, priceList),
+                           form->rowsOffSet * perPage, perPage);
+    const qsizetype shown = qsizetype(found.products.size());
+    const QString msg =
+        found.total == 0      ? QStringLiteral("Ningún producto contiene \"%1\"").arg(form->value)
+        : shown < found.total ? QStringLiteral("Se muestran %1 de %2 productos; afine la búsqueda")
+                                    .arg(shown)
+                                    .arg(found.total)
+                              : QStringLiteral("Productos encontrados: %1").arg(found.total);
+    Json reply = envelope("SUCCESS", msg);
+    reply["recordsTotal"] = std::to_string(found.total);
+    reply["products"] = found.products;
+    return ScriptedReply::object(reply);
+}
+
+ScriptedReply StationSimulator::pumpTransactions(const ReceivedRequest& request,
+                                                 const QStringList& params) {
+    return transactionsReply(request, params.value(0), /*own=*/false);
+}
+
+ScriptedReply StationSimulator::ownPumpTransactions(const ReceivedRequest& request,
+                                                    const QStringList& params) {
+    return transactionsReply(request, params.value(0), /*own=*/true);
+}
+
+ScriptedReply StationSimulator::transactionsReply(const ReceivedRequest& request, const QString& fp,
+                                                  bool own) {
+    const AttendantRoster::Attendant* attendant = nullptr;
+    if (const std::optional<ScriptedReply> refusal = identify(request, &attendant))
+        return *refusal;
+    const QString station = attendant->operationCenterId;
+    if (!PumpTakeover::pumpOf(state_, station, fp))
+        return ScriptedReply::refusal(
+            QStringLiteral("La bomba %1 no existe en la estación").arg(fp));
+    const Json list = PumpTransactions(state_).list(station, fp, own ? attendant->tag : QString());
+    const QString msg = list.empty()
+                            ? QStringLiteral("La bomba %1 no tiene despachos terminados").arg(fp)
+                        : own ? QStringLiteral("Sus despachos de la bomba %1").arg(fp)
+                              : QStringLiteral("Despachos de la bomba %1").arg(fp);
+    Json reply = envelope("SUCCESS", msg);
+    reply["authorization"] = list;
     return ScriptedReply::object(reply);
 }

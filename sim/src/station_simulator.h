@@ -132,6 +132,15 @@ public:
     // The documents printed so far, oldest first.
     const QList<PrintedDocument>& printedDocuments() const;
 
+    // Shop and billing.
+    // The finished dispenses of the station's pump as "/public/pos/auth/pumps/{fp}" serves them
+    // (a JSON array of Transaction records, newest first; empty for an unknown station or pump).
+    nlohmann::ordered_json transactions(const QString& operationCenterId, const QString& fp) const;
+    // The shop article with this code as the product search serves it from the warehouse (at the
+    // first station of the warehouse's company, under its price list), with what the warehouse
+    // has left; null for an unknown code or warehouse.
+    nlohmann::ordered_json shopProduct(const QString& warehouseId, const QString& code) const;
+
     // Queues a reply for the next request with this method and path (relative to "/api-gas",
     // e.g. "/public/auth/login", without query). One reply per request, first queued first used.
     void scriptNextReply(const QByteArray& method, const QString& path, ScriptedReply reply);
@@ -206,6 +215,11 @@ private:
     ScriptedReply workingDayDocuments(const ReceivedRequest& request, const QStringList& params);
     ScriptedReply filteredDocuments(const ReceivedRequest& request, const QStringList& params);
     ScriptedReply editDocument(const ReceivedRequest& request, const QStringList& params);
+    ScriptedReply findProducts(const ReceivedRequest& request, const QStringList& params);
+    ScriptedReply pumpTransactions(const ReceivedRequest& request, const QStringList& params);
+    ScriptedReply ownPumpTransactions(const ReceivedRequest& request, const QStringList& params);
+    // The finished dispenses of the attendant's station at pump fp: all, or the attendant's own.
+    ScriptedReply transactionsReply(const ReceivedRequest& request, const QString& fp, bool own);
     // A page of documents as the documents list reads it.
     static ScriptedReply documentPage(const DocumentBook::Page& page, const QString& msg);
 
@@ -223,6 +237,9 @@ private:
     // dispense paid on a line is charged to it).
     void publishPumps(const QString& operationCenterId);
     void demoStep();
+    // Enters the dispenses the demo finished by itself in the ledger, so they are listed for
+    // billing like any other; the demo may release their pumps afterwards.
+    void keepFinishedTraffic(const QString& operationCenterId);
     // The demo of a station, made on first use with the station's traffic.
     ForecourtDemo& demoOf(const QString& operationCenterId);
     // The User records of the attendants of the station's company, who take pumps in the

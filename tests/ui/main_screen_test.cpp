@@ -53,7 +53,14 @@ const QString kToken = QStringLiteral("tok-123");
 
 using Kind = MainScreen::PageKind;
 using Payload = MainScreen::PagePayload;
-using OrderItems = QList<MainScreen::OrderItemRecord>;
+using OrderItems = QList<OrderItem>;
+
+// A document line told apart by its product code.
+OrderItem coded(const QString& code) {
+    OrderItem item;
+    item.productCode = code;
+    return item;
+}
 
 OperationCenter stationNamed(const QString& name) {
     OperationCenter station;
@@ -352,7 +359,7 @@ void MainScreenTest::payloads_data() {
     QTest::addColumn<QString>("pump");      // selected pump's id afterwards
     QTest::addColumn<QStringList>("items"); // order items' product ids afterwards
 
-    const OrderItems items{{QStringLiteral("p7")}, {QStringLiteral("p8")}};
+    const OrderItems items{coded(QStringLiteral("p7")), coded(QStringLiteral("p8"))};
     QTest::newRow("a pump replaces the pump")
         << Payload(pumpNumbered(5)) << "5" << QStringList{"p1"};
     QTest::newRow("order items replace the items")
@@ -371,7 +378,7 @@ void MainScreenTest::payloads() {
 
     ScriptedMainScreen screen;
     awaitTask(screen.onChangePage({1, pumpNumbered(3)}));
-    awaitTask(screen.onChangePage({2, OrderItems{{QStringLiteral("p1")}}}));
+    awaitTask(screen.onChangePage({2, OrderItems{coded(QStringLiteral("p1"))}}));
     awaitTask(screen.onChangePage({0, std::monostate{}}));
     QCOMPARE(screen.page(), 0);
 
@@ -381,8 +388,8 @@ void MainScreenTest::payloads() {
     QVERIFY(screen.selectedPump().has_value());
     QCOMPARE(screen.selectedPump()->fp, std::optional<QString>(pump));
     QStringList ids;
-    for (const MainScreen::OrderItemRecord& item : screen.orderItems())
-        ids << item.idProduct.value_or(QString());
+    for (const OrderItem& item : screen.orderItems())
+        ids << item.productCode.value_or(QString());
     QCOMPARE(ids, items);
 }
 
@@ -393,7 +400,7 @@ void MainScreenTest::pageTwoWithoutAttendantShowsAnEmptyArea() {
     screen.show();
     QVERIFY(QTest::qWaitForWindowExposed(&screen));
 
-    awaitTask(screen.onChangePage({2, OrderItems{{QStringLiteral("p1")}}}));
+    awaitTask(screen.onChangePage({2, OrderItems{coded(QStringLiteral("p1"))}}));
     QTRY_VERIFY_WITH_TIMEOUT(!slideOf(screen)->isSliding(), kTimeoutMs);
     QCOMPARE(screen.shownPage(), Kind::Empty);
     QVERIFY(screen.shownPageWidget()->isVisible());

@@ -3,12 +3,22 @@
 #include "model/company.h"
 #include "model/operation_center.h"
 #include "model/response/login_tag_response.h"
+#include "model/sale_point.h"
+#include "resources/debounced_button.h"
 #include "resources/json_io.h"
 #include "resources/local_manager.h"
 #include "resources/preferences_manager.h"
+#include "resources/search_text_field.h"
 #include "resources/stomp_client.h"
 #include "resources/toast.h"
+#include "screens/main/billing_dialog.h"
+#include "screens/main/billing_page.h"
 #include "screens/main/login_pump_dialog.h"
+#include "screens/main/product_tab.h"
+#include "screens/main/product_table_model.h"
+#include "screens/main/summary_tab.h"
+#include "screens/main/transactions_dialog.h"
+#include "screens/main/transactions_page.h"
 #include "screens/pumps/pump_grid.h"
 #include "screens/pumps/pump_tile.h"
 #include "screens/pumps/pumps_page.h"
@@ -22,9 +32,12 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTabBar>
+#include <QTableView>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(ScriptedReply)
@@ -65,12 +78,13 @@ Company companyManaging(const char* forecourt, const QString& socketUrl = QStrin
 
 // A page whose take-over dialog answers what the test says (or is the real one, when asked),
 // and whose transactions and shop dialogs record how they were opened and hand back the items
-// the test says.
+// the test says (or are the real ones, when asked).
 class ScriptedPumpsPage : public PumpsPage {
 public:
     using PumpsPage::PumpsPage;
 
     bool realDialog = false;
+    bool realBillingDialogs = false;
     std::optional<TakeOverResult> answer;
     QList<QPair<std::optional<Pump>, bool>> asked;
     std::optional<OrderItems> items;
@@ -89,10 +103,14 @@ protected:
     QCoro::Task<std::optional<OrderItems>> openTransactionsDialog(std::optional<Pump> pump,
                                                                   QList<Pump> pumps) override {
         transactionsOpened.append({pump, pumps.size()});
+        if (realBillingDialogs)
+            co_return co_await PumpsPage::openTransactionsDialog(pump, pumps);
         co_return items;
     }
     QCoro::Task<std::optional<OrderItems>> openBillingDialog() override {
         ++billingOpened;
+        if (realBillingDialogs)
+            co_return co_await PumpsPage::openBillingDialog();
         co_return items;
     }
 };
@@ -472,7 +490,8 @@ private slots:
         clock.start();
         QTest::mouseClick(shown.grid()->tileAt(0), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(pageChanges_.size(), 1, kTimeoutMs);
-        QVERIFY2(clock.elapsed() >= 400, qPrintable(QString::number(clock.elapsed())));
+        // Coarse timers may fire up to 5 % early.
+        QVERIFY2(clock.elapsed() >= 380, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(pageChanges_[0].first, page);
         QCOMPARE(std::get<Pump>(pageChanges_[0].second).fp, QStringLiteral("1"));
         QCOMPARE(users_.size(), 1);
@@ -605,8 +624,11 @@ private slots:
         ScriptedPumpsPage& shown = openPage(pumps(5));
         awaitGrid(5);
         shown.answer = result;
-        const PumpsPage::OrderItems items{OrderItemRecord{QStringLiteral("1")},
-                                          OrderItemRecord{QStringLiteral("3")}};
+        OrderItem first;
+        first.productCode = QStringLiteral("1");
+        OrderItem second;
+        second.productCode = QStringLiteral("3");
+        const PumpsPage::OrderItems items{first, second};
         if (itemsChosen)
             shown.items = items;
 
@@ -620,10 +642,132 @@ private slots:
             return;
         }
         QTRY_COMPARE_WITH_TIMEOUT(pageChanges_.size(), 1, kTimeoutMs);
-        // Two dialogs closed: each exit is waited for.
-        QVERIFY2(clock.elapsed() >= 800, qPrintable(QString::number(clock.elapsed())));
+        // Two dialogs closed: each exit is waited for (coarse timers may fire up to 5 % early).
+        QVERIFY2(clock.elapsed() >= 760, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(pageChanges_[0].first, 2);
         QCOMPARE(std::get<PumpsPage::OrderItems>(pageChanges_[0].second), items);
+    }
+
+    void routesOpenTheRealBillingDialogs_data() {
+        QTest::addColumn<PumpsPage::TakeOverResult>("result");
+        QTest::addColumn<bool>("pumpTap");   // else "FACTURAR"
+        QTest::addColumn<QString>("listed"); // the pump whose dispenses are listed; empty: shop
+        QTest::addColumn<bool>("invoice");   // ends with "FACTURAR", else with "CANCELAR"
+        QTest::newRow("Selection.invoice: the tapped pump's dispenses")
+            << PumpsPage::TakeOverResult(Selection::invoice) << true << "2" << true;
+        QTest::newRow("Billing.fuel: the first pump's dispenses")
+            << PumpsPage::TakeOverResult(Billing::fuel) << false << "1" << true;
+        QTest::newRow("Billing.products: the shop")
+            << PumpsPage::TakeOverResult(Billing::products) << false << QString() << true;
+        QTest::newRow("dispenses, cancelled")
+            << PumpsPage::TakeOverResult(Selection::invoice) << true << "2" << false;
+        QTest::newRow("shop, cancelled")
+            << PumpsPage::TakeOverResult(Billing::products) << false << QString() << false;
+    }
+    void routesOpenTheRealBillingDialogs() {
+        QFETCH(PumpsPage::TakeOverResult, result);
+        QFETCH(bool, pumpTap);
+        QFETCH(QString, listed);
+        QFETCH(bool, invoice);
+        ScriptedPumpsPage& shown = openPage(pumps(5));
+        awaitGrid(5);
+        shown.realBillingDialogs = true;
+        shown.answer = result;
+        LoginTagResponse login;
+        login.user = User::fromJson(Json{{"name", "Gabriela"}});
+        login.company = companyManaging("2");
+        login.operationCenter =
+            QList<OperationCenter>{OperationCenter::fromJson(Json{{"id_price_list", "3"}})};
+        login.salePoint = SalePoint::fromJson(Json{{"id_ware_house", "5"}});
+        LocalManager::instance().loginTagResponse = login;
+        PreferencesManager::setCompany(companyManaging("2"));
+        const Json dispense = {{"authorization_hash", "20240315-142510-c0ffee77"},
+                               {"id_gas_authorization", "77"},
+                               {"id_product", "1"},
+                               {"product_name", "Súper"},
+                               {"final_quantity", "10"},
+                               {"final_amount", "8000"},
+                               {"final_unit_price", "800"},
+                               {"can_create_invoice", "1"}};
+        if (listed.isEmpty())
+            sim_->sim().scriptNextReply(
+                "POST", "/public/product/find",
+                ScriptedReply::object(
+                    Json{{"status", "SUCCESS"},
+                         {"products", Json::array({Json{{"id_product", "301"},
+                                                        {"product_code", "C301"},
+                                                        {"product_name", "Café"},
+                                                        {"unit_price", "1500"},
+                                                        {"quantity_current_period", "4"}}})}}));
+        else
+            sim_->sim().scriptNextReply(
+                "GET", "/public/pos/auth/pumps/" + listed + "/user",
+                ScriptedReply::object(
+                    Json{{"status", "SUCCESS"}, {"authorization", Json::array({dispense})}}));
+
+        if (pumpTap)
+            shown.onPumpTapped(1);
+        else
+            shown.onBillingTapped();
+        DialogShell* dialog = nullptr;
+        const auto opened = [&] {
+            dialog = listed.isEmpty() ? static_cast<DialogShell*>(shown.findChild<BillingDialog*>())
+                                      : shown.findChild<TransactionsDialog*>();
+            return dialog && !dialog->measuredCardSize().isEmpty();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(opened(), kTimeoutMs);
+        if (!invoice) {
+            QTest::mouseClick(dialog->findChild<QPushButton*>(listed.isEmpty()
+                                                                  ? QStringLiteral("cancelButton")
+                                                                  : QStringLiteral("leftButton")),
+                              Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(!shown.findChild<DialogShell*>(), kTimeoutMs);
+            QTest::qWait(600);
+            QVERIFY(pageChanges_.isEmpty());
+            return;
+        }
+
+        if (!listed.isEmpty()) {
+            auto* transactions = static_cast<TransactionsDialog*>(dialog);
+            TransactionsPage* list = transactions->transactionsPage();
+            QTRY_COMPARE_WITH_TIMEOUT(list->state(), BillingListArea::State::content, kTimeoutMs);
+            QCOMPARE(list->selectedPump()->fp, listed);
+            QTest::mouseClick(list->table()->viewport(), Qt::LeftButton, {},
+                              list->selectorRect(0).center());
+            QTest::mouseClick(transactions->rightButton(), Qt::LeftButton);
+            QTRY_COMPARE_WITH_TIMEOUT(transactions->lines().size(), 1, kTimeoutMs);
+            QTest::qWait(Theme::debounceMs + 50);
+            QTest::mouseClick(transactions->rightButton(), Qt::LeftButton);
+        } else {
+            auto* billing = static_cast<BillingDialog*>(dialog);
+            QTabBar* tabs = billing->billingPage()->tabBar();
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+            ProductTab* tab = billing->billingPage()->productTab();
+            QVERIFY(tab);
+            QTest::keyClicks(tab->searchField()->lineEdit(), QStringLiteral("caf"));
+            QTRY_COMPARE_WITH_TIMEOUT(tab->model()->rowCount(), 1, kTimeoutMs);
+            QTRY_VERIFY_WITH_TIMEOUT(tab->table()->isVisible(), kTimeoutMs);
+            QTest::mouseClick(tab->table()->viewport(), Qt::LeftButton, {},
+                              tab->partRect(0, ProductRowDelegate::Part::add).center());
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+            QTRY_COMPARE_WITH_TIMEOUT(billing->lines().size(), 1, kTimeoutMs);
+            QTest::mouseClick(billing->invoiceButton(), Qt::LeftButton);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(pageChanges_.size(), 1, kTimeoutMs);
+        QCOMPARE(pageChanges_[0].first, 2);
+        const PumpsPage::OrderItems& lines =
+            std::get<PumpsPage::OrderItems>(pageChanges_[0].second);
+        QCOMPARE(lines.size(), 1);
+        if (listed.isEmpty()) {
+            QCOMPARE(lines[0].productCode, std::optional<QString>("C301"));
+            QCOMPARE(lines[0].quantity, QStringLiteral("1.0"));
+            QCOMPARE(lines[0].unitPrice, QStringLiteral("1500"));
+        } else {
+            QCOMPARE(lines[0].authorizationHash,
+                     std::optional<QString>("20240315-142510-c0ffee77"));
+            QCOMPARE(lines[0].idGasAuthorization, std::optional<QString>("77"));
+            QCOMPARE(lines[0].totalLine, std::optional<QString>("8000"));
+        }
     }
 
     void takeOverThroughTheRealDialog() {

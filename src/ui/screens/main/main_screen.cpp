@@ -204,7 +204,7 @@ struct MainScreen::Private {
     bool signingOut = false;
     std::optional<User> user;
     std::optional<Pump> pump;
-    QList<OrderItemRecord> orderItems;
+    QList<OrderItem> orderItems;
 
     QToolButton* logo = nullptr;
     QLabel* storePicture = nullptr;
@@ -415,7 +415,7 @@ const std::optional<Pump>& MainScreen::selectedPump() const {
     return d->pump;
 }
 
-const QList<MainScreen::OrderItemRecord>& MainScreen::orderItems() const {
+const QList<OrderItem>& MainScreen::orderItems() const {
     return d->orderItems;
 }
 
@@ -445,7 +445,7 @@ QCoro::Task<void> MainScreen::onChangePage(PageChange change) {
     }
     if (const auto* pump = std::get_if<Pump>(&change.second))
         d->pump = *pump;
-    else if (const auto* items = std::get_if<QList<OrderItemRecord>>(&change.second))
+    else if (const auto* items = std::get_if<QList<OrderItem>>(&change.second))
         d->orderItems = *items;
     d->page = change.first;
     redraw();

@@ -31,7 +31,6 @@ class PumpsPage;
 class MainScreen : public QWidget {
     Q_OBJECT
 public:
-    using OrderItemRecord = ::OrderItemRecord;
     using PagePayload = ::PagePayload;
     using PageChange = ::PageChange;
 
@@ -73,7 +72,7 @@ public:
     int logoTapCount() const;
     const std::optional<User>& currentUser() const;
     const std::optional<Pump>& selectedPump() const;
-    const QList<OrderItemRecord>& orderItems() const;
+    const QList<OrderItem>& orderItems() const;
     QString socketUrl() const;
     PageKind shownPage() const;
     // The widget the content area shows (settled, or sliding in).

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/order_item.h"
 #include "model/pair.h"
 #include "model/pump.h"
 
@@ -9,15 +10,8 @@
 #include <optional>
 #include <variant>
 
-// Stand-in for the order-item record, which arrives with billing. The pages only keep the items
-// and hand them on, so moving to the real record is a change of this type.
-struct OrderItemRecord {
-    std::optional<QString> idProduct;
-    bool operator==(const OrderItemRecord&) const = default;
-};
-
-// What a page hands over with a page change: a pump, order items, nothing, or something else
-// (which changes only the page number).
-using PagePayload = std::variant<std::monostate, Pump, QList<OrderItemRecord>, QVariant>;
+// What a page hands over with a page change: a pump, the document lines to invoice, nothing, or
+// something else (which changes only the page number).
+using PagePayload = std::variant<std::monostate, Pump, QList<OrderItem>, QVariant>;
 // The page to show (0 pump monitor, 1 dispense calculator, 2 billing) and what it works on.
 using PageChange = Pair<int, PagePayload>;

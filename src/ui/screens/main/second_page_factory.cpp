@@ -2,6 +2,7 @@
 
 #include "resources/theme.h"
 #include "screens/main/calculator_page.h"
+#include "screens/main/finish_page.h"
 
 #include <QHash>
 #include <QLabel>
@@ -51,6 +52,9 @@ QWidget* make(Kind kind, const HttpClient& client, const Inputs& inputs, PageCal
     QWidget* page = nullptr;
     if (kind == Kind::Calculator && inputs.pump && inputs.user)
         page = new CalculatorPage(client, *inputs.pump, *inputs.user, std::move(callbacks));
+    else if (kind == Kind::Finish && inputs.user)
+        // The dispense itself comes from the cache the take-over filled.
+        page = new FinishPage(client, *inputs.user, std::move(callbacks));
     else if (kind == Kind::Invoice || kind == Kind::Finish)
         page = makePlaceholder(kind);
     else
@@ -63,8 +67,8 @@ QWidget* make(Kind kind, const HttpClient& client, const Inputs& inputs, PageCal
 
 QString keyOf(Kind kind, const Inputs& inputs) {
     QString key = QString::number(static_cast<int>(kind));
-    // The calculator works on one pump for one attendant.
-    if (kind == Kind::Calculator) {
+    // The calculator and the finish page work on one pump for one attendant.
+    if (kind == Kind::Calculator || kind == Kind::Finish) {
         key += QLatin1Char('/') + (inputs.pump ? inputs.pump->fp.value_or(QString()) : QString());
         key +=
             QLatin1Char('/') + (inputs.user ? inputs.user->idUser.value_or(QString()) : QString());

@@ -21,7 +21,7 @@ namespace SecondPageFactory {
 struct Inputs {
     std::optional<Pump> pump;
     std::optional<User> user;
-    QList<OrderItemRecord> orderItems;
+    QList<OrderItem> orderItems;
 };
 
 // The page for a second-page kind, named and tagged with its kind; an empty area for any kind

@@ -11,7 +11,9 @@
 #include "resources/stomp_client.h"
 #include "resources/theme.h"
 #include "resources/toast.h"
+#include "screens/main/billing_dialog.h"
 #include "screens/main/login_pump_dialog.h"
+#include "screens/main/transactions_dialog.h"
 #include "screens/pumps/pump_grid.h"
 #include "screens/pumps/pump_tile.h"
 
@@ -289,12 +291,13 @@ PumpsPage::openLoginPumpDialog(std::optional<Pump> pump, bool billing) {
 }
 
 QCoro::Task<std::optional<PumpsPage::OrderItems>>
-PumpsPage::openTransactionsDialog(std::optional<Pump>, QList<Pump>) {
-    co_return std::nullopt;
+PumpsPage::openTransactionsDialog(std::optional<Pump> pump, QList<Pump> pumps) {
+    co_return co_await TransactionsDialog::openAndAwait(this, client_, std::move(pump),
+                                                        std::move(pumps));
 }
 
 QCoro::Task<std::optional<PumpsPage::OrderItems>> PumpsPage::openBillingDialog() {
-    co_return std::nullopt;
+    co_return co_await BillingDialog::openAndAwait(this, client_);
 }
 
 QCoro::Task<void> PumpsPage::onPumpTapped(qsizetype index) {

@@ -43,7 +43,7 @@ public:
     // answer of the invoice-requirement change, the attendant's process choice, or what to bill.
     using TakeOverResult = std::variant<PumpContinueResponse, BaseResponse, Selection, Billing>;
     // What the transactions and shop billing dialogs hand on to the billing page.
-    using OrderItems = QList<OrderItemRecord>;
+    using OrderItems = QList<OrderItem>;
 
     static inline const QString kPumpsDestination = QStringLiteral("/data/pumps");
 
@@ -79,14 +79,13 @@ protected:
     // closed without a result.
     virtual QCoro::Task<std::optional<TakeOverResult>> openLoginPumpDialog(std::optional<Pump> pump,
                                                                            bool billing);
-    // The finished dispenses to invoice, of the pump (or of every pump) among the pumps shown;
-    // yields the chosen order items, or nothing. The transactions dialog is not part of the
-    // terminal yet: until it is, nothing is opened and nothing comes back.
+    // Opens the transactions dialog (modal, a tap outside does not close it) on the pump's
+    // finished dispenses (without a pump, on the first of the pumps shown) and yields the lines
+    // to invoice: the chosen dispenses and any shop products; nothing when it was cancelled.
     virtual QCoro::Task<std::optional<OrderItems>> openTransactionsDialog(std::optional<Pump> pump,
                                                                           QList<Pump> pumps);
-    // The shop products to bill; yields the order items of the cart, or nothing. The shop
-    // billing dialog is not part of the terminal yet: until it is, nothing is opened and nothing
-    // comes back.
+    // Opens the shop billing dialog (modal, a tap outside does not close it) and yields the lines
+    // of the cart, or nothing when it was cancelled.
     virtual QCoro::Task<std::optional<OrderItems>> openBillingDialog();
 
     void resizeEvent(QResizeEvent* event) override;
