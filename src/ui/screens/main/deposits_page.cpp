@@ -6,6 +6,7 @@
 #include "resources/debounced_button.h"
 #include "resources/dialog_inset_defeat.h"
 #include "resources/first_page_error_indicator.h"
+#include "resources/list_table_style.h"
 #include "resources/no_items_found_indicator.h"
 #include "resources/progress_overlay.h"
 #include "resources/repository.h"
@@ -248,31 +249,7 @@ void DepositsPage::setUpTable() {
     model_ = new DepositTableModel(this);
     table_->setModel(model_);
     table_->setItemDelegate(new DepositDelegate(table_));
-    table_->setFrameShape(QFrame::NoFrame);
-    table_->setShowGrid(false);
-    table_->setWordWrap(true);
-    table_->setTextElideMode(Qt::ElideRight);
-    table_->setAlternatingRowColors(true);
-    table_->setSelectionMode(QAbstractItemView::NoSelection);
-    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    table_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    table_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    table_->setFocusPolicy(Qt::StrongFocus);
-    table_->setMouseTracking(true);
-    QFont text = table_->font();
-    text.setPixelSize(kTextSize);
-    table_->setFont(text);
-    QPalette palette = table_->palette();
-    palette.setColor(QPalette::Base, Theme::white);
-    palette.setColor(QPalette::AlternateBase, Theme::greyLight);
-    palette.setColor(QPalette::Text, Theme::text);
-    table_->setPalette(palette);
-
-    QHeaderView* rows = table_->verticalHeader();
-    rows->hide();
-    rows->setSectionResizeMode(QHeaderView::Fixed);
-    rows->setDefaultSectionSize(kRowHeight);
+    ListTableStyle::apply(table_, kTextSize, kRowHeight);
     setUpHeaderRow();
 
     connect(table_, &QTableView::clicked, this, &DepositsPage::onRowActivated);

@@ -5,6 +5,7 @@
 #include "resources/custom_widgets.h"
 #include "resources/first_page_error_indicator.h"
 #include "resources/footer_tile.h"
+#include "resources/list_table_style.h"
 #include "resources/new_page_error_indicator.h"
 #include "resources/no_items_found_indicator.h"
 #include "resources/progress_overlay.h"
@@ -133,31 +134,7 @@ void DocumentsPage::setUpTable() {
     model_ = new DocumentsTableModel(this);
     table_->setModel(model_);
     table_->setItemDelegate(new DocumentsRowDelegate(table_));
-    table_->setFrameShape(QFrame::NoFrame);
-    table_->setShowGrid(false);
-    table_->setWordWrap(true);
-    table_->setTextElideMode(Qt::ElideRight);
-    table_->setAlternatingRowColors(true);
-    table_->setSelectionMode(QAbstractItemView::NoSelection);
-    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    table_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    table_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    table_->setFocusPolicy(Qt::StrongFocus);
-    table_->setMouseTracking(true);
-    QFont text = table_->font();
-    text.setPixelSize(kTextSize);
-    table_->setFont(text);
-    QPalette palette = table_->palette();
-    palette.setColor(QPalette::Base, Theme::white);
-    palette.setColor(QPalette::AlternateBase, Theme::greyLight);
-    palette.setColor(QPalette::Text, Theme::text);
-    table_->setPalette(palette);
-
-    QHeaderView* rows = table_->verticalHeader();
-    rows->hide();
-    rows->setSectionResizeMode(QHeaderView::Fixed);
-    rows->setDefaultSectionSize(kRowHeight);
+    ListTableStyle::apply(table_, kTextSize, kRowHeight);
     setUpHeaderRow();
 
     connect(table_, &QTableView::clicked, this, &DocumentsPage::onCellActivated);
