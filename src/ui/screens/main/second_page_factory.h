@@ -13,8 +13,8 @@
 class QWidget;
 
 // The one place that builds the second page of the main screen's sliding pair (the dispense
-// calculator, the billing pages, or an empty area), each with its own chain to the server and
-// the screen's callbacks.
+// calculator, the finish page, the invoice page, or an empty area), each with its own chain to the
+// server and the screen's callbacks.
 namespace SecondPageFactory {
 
 // What the second pages work on: the main screen's navigation state.
@@ -24,8 +24,8 @@ struct Inputs {
     QList<OrderItem> orderItems;
 };
 
-// The page for a second-page kind, named and tagged with its kind; an empty area for any kind
-// that has no page of its own or lacks what it needs.
+// The page for a second-page kind, named and tagged with its kind; an empty area for a kind
+// that lacks what it needs.
 QWidget* make(MainScreen::PageKind kind, const HttpClient& client, const Inputs& inputs,
               PageCallbacks callbacks);
 

@@ -1,9 +1,12 @@
-// The finish page against the simulator, after a real take-over of a pump with a finished
-// dispense: what it shows, the document request the station receives (ticket, invoice, credit
-// line), the customer lookup (filling, emptying on failure, only the latest reply counting), the
-// name and activity searches, the validators' messages with nothing sent, the e-mail rows, one
-// document per confirmation, a refused issue that keeps the form, the print confirmation and
-// the way back, the window-size rules, and the main screen's factory building the page.
+// The two issuing pages against the simulator. The finish page, after a real take-over of a
+// pump with a finished dispense: what it shows, the document request the station receives (ticket,
+// invoice, credit line), the customer lookup (filling, emptying on failure, only the latest reply
+// counting), the name and activity searches, the validators' messages with nothing sent, the e-mail
+// rows, one document per confirmation, a refused issue that keeps the form, the print confirmation
+// and the way back, the window-size rules, and the main screen's factory building the page. The
+// invoice page, for finished dispenses and shop products the station lists: its catalogues
+// (loading, lost connection and retry), what it shows, the request the station receives and the
+// dispenses no longer offered once billed, one document per confirmation, unreadable lines.
 
 #include "amber_window.h"
 #include "await_task.h"
@@ -11,11 +14,17 @@
 #include "test_env.h"
 
 #include "bloc/login_pump_bloc.h"
+#include "bloc/product_bloc.h"
+#include "bloc/sale_amounts.h"
+#include "bloc/sale_lines.h"
+#include "bloc/transaction_selection.h"
 #include "resources/api_provider.h"
 #include "resources/debounced_button.h"
 #include "resources/dropdown_menu.h"
+#include "resources/first_page_error_indicator.h"
 #include "resources/icon_text.h"
 #include "resources/icon_text_field.h"
+#include "resources/ink_wrapper.h"
 #include "resources/json_io.h"
 #include "resources/local_manager.h"
 #include "resources/preferences_manager.h"
@@ -27,6 +36,7 @@
 #include "screens/main/contact_rows.h"
 #include "screens/main/customer_form.h"
 #include "screens/main/finish_page.h"
+#include "screens/main/invoice_page.h"
 #include "screens/main/payment_method_buttons.h"
 #include "screens/main/print_confirmation_dialog.h"
 #include "screens/main/sale_document_issuer.h"
@@ -54,6 +64,7 @@
 #include <memory>
 
 Q_DECLARE_METATYPE(ScriptedReply)
+Q_DECLARE_METATYPE(QList<OrderItem>)
 
 namespace {
 
@@ -91,7 +102,7 @@ void holdEnter(QWidget* widget, int ms) {
 
 } // namespace
 
-class FinishPageTest : public QObject {
+class SaleDocumentPagesTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -119,6 +130,7 @@ private slots:
     void withoutDocumentTypes();
     void invoiceFormKeepsTheActivity();
     void removingTheSecondEmailRow();
+    void oneDocumentPerConfirmation_data();
     void oneDocumentPerConfirmation();
     void refusedIssueKeepsTheForm_data();
     void refusedIssueKeepsTheForm();
@@ -129,10 +141,35 @@ private slots:
     void windowSizeRules();
     void factoryBuildsTheFinishPage();
 
+    void invoiceAmountOfItsLines_data();
+    void invoiceAmountOfItsLines();
+    void invoiceOpensEmptyAndUnlocked();
+    void invoiceRequestAsReceived_data();
+    void invoiceRequestAsReceived();
+    void invoiceCataloguesLostAndRetried_data();
+    void invoiceCataloguesLostAndRetried();
+    void invoiceCataloguesRefused_data();
+    void invoiceCataloguesRefused();
+    void invoiceUnreadableLineSendsNothing();
+    void factoryBuildsTheInvoicePage();
+
 private:
     // Takes pump fp over as Carlos, the way the pump monitor's take-over does, and shows the
     // page. A pump still pumping is finished first.
     FinishPage* open(const QString& fp, const std::function<void()>& beforeShow = {});
+    // Signs Carlos in at the station, the way the tag login does.
+    bool signIn();
+    // Carlos's finished dispenses of pump 1 the station offers for invoicing, and the first
+    // products of a shop search with a cart quantity each; nothing when a call failed.
+    std::optional<QList<OrderItem>> dispenseLines();
+    std::optional<QList<OrderItem>> productLines(const QString& search, int count);
+    // Shows the invoice page for the lines, as the main screen does.
+    InvoicePage* openInvoice(const QList<OrderItem>& lines);
+    bool invoiceLoaded() const;
+    // Shows the page built for the kind ("finish": pump 2's dispense; "invoice": pump 1's
+    // dispenses and two shop products).
+    SaleDocumentPage* openKind(const QString& kind);
+    PageCallbacks recordingCallbacks();
     CustomerForm* form() const { return page_->form(); }
     void chooseType(int index) const;
     void typeNumber(const QString& number) const;
@@ -154,11 +191,11 @@ private:
     std::unique_ptr<TestEnv> env_;
     std::unique_ptr<SimFixture> sim_;
     std::unique_ptr<AmberWindow> window_;
-    QPointer<FinishPage> page_;
+    QPointer<SaleDocumentPage> page_;
     QStringList calls_;
 };
 
-void FinishPageTest::init() {
+void SaleDocumentPagesTest::init() {
     env_ = std::make_unique<TestEnv>();
     sim_ = std::make_unique<SimFixture>();
     LocalManager::instance().resetData();
@@ -172,7 +209,7 @@ void FinishPageTest::init() {
     calls_.clear();
 }
 
-void FinishPageTest::cleanup() {
+void SaleDocumentPagesTest::cleanup() {
     window_.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     sim_.reset();
@@ -180,7 +217,8 @@ void FinishPageTest::cleanup() {
     LocalManager::instance().resetData();
 }
 
-FinishPage* FinishPageTest::open(const QString& fp, const std::function<void()>& beforeShow) {
+FinishPage* SaleDocumentPagesTest::open(const QString& fp,
+                                        const std::function<void()>& beforeShow) {
     // The seeded dispense of pump 2 is still running: the station bills finished ones only.
     if (fp == QStringLiteral("2"))
         sim_->sim().updatePump(
@@ -205,6 +243,17 @@ FinishPage* FinishPageTest::open(const QString& fp, const std::function<void()>&
     if (beforeShow)
         beforeShow();
 
+    const User user = LocalManager::instance().loginTagResponse.user.value_or(User{});
+    auto* page = new FinishPage(sim_->client(), user, recordingCallbacks());
+    page_ = page;
+    window_->layout()->addWidget(page);
+    window_->show();
+    if (!QTest::qWaitForWindowExposed(window_.get()))
+        return nullptr;
+    return page;
+}
+
+PageCallbacks SaleDocumentPagesTest::recordingCallbacks() {
     PageCallbacks callbacks;
     callbacks.onUpdateUser = [this](std::optional<User> user) {
         calls_ << (user ? QStringLiteral("user") : QStringLiteral("user:none"));
@@ -212,58 +261,129 @@ FinishPage* FinishPageTest::open(const QString& fp, const std::function<void()>&
     callbacks.onChangePage = [this](PageChange change) {
         calls_ << QStringLiteral("page:%1").arg(change.first);
     };
+    return callbacks;
+}
+
+bool SaleDocumentPagesTest::signIn() {
+    std::optional<Pump> idle;
+    for (const Json& entry : sim_->sim().pumps(kStation))
+        if (text(entry["fp"]) == QStringLiteral("1"))
+            idle = Pump::fromJson(entry);
+    LoginPumpBloc login(Repository(ApiProvider(sim_->client())));
+    const Outcome<std::optional<LoginTagResponse>> reply =
+        awaitTask(login.validateUser(kTag, idle));
+    return reply.value && *reply.value && (*reply.value)->base.isSuccess();
+}
+
+std::optional<QList<OrderItem>> SaleDocumentPagesTest::dispenseLines() {
+    Repository repository{ApiProvider(sim_->client())};
+    const Outcome<TransactionsResponse> reply =
+        awaitTask(repository.doPumpTransactionsByUserApiCall(QStringLiteral("1")));
+    if (!reply.value || !reply.value->base.isSuccess())
+        return std::nullopt;
+    QList<OrderItem> lines;
+    for (const Transaction& transaction : reply.value->authorization.value_or(QList<Transaction>{}))
+        if (TransactionSelection::canCreateInvoice(transaction))
+            if (const std::optional<OrderItem> line = SaleLines::fromTransaction(transaction).line)
+                lines << *line;
+    return lines;
+}
+
+std::optional<QList<OrderItem>> SaleDocumentPagesTest::productLines(const QString& search,
+                                                                    int count) {
+    const std::optional<FindProductRequest> request =
+        ProductBloc::requestFor(search, LocalManager::instance().loginTagResponse);
+    if (!request)
+        return std::nullopt;
+    Repository repository{ApiProvider(sim_->client())};
+    const Outcome<ProductsResponse> reply = awaitTask(repository.doFindProductApiCall(*request));
+    if (!reply.value || !reply.value->base.isSuccess())
+        return std::nullopt;
+    QList<OrderItem> lines;
+    for (Product product : reply.value->products.value_or(QList<Product>{}).mid(0, count)) {
+        product.cartQuantity = 2;
+        if (const std::optional<OrderItem> line = SaleLines::fromCartProduct(product).line)
+            lines << *line;
+    }
+    return lines;
+}
+
+InvoicePage* SaleDocumentPagesTest::openInvoice(const QList<OrderItem>& lines) {
+    sim_->sim().clearRequests();
     const User user = LocalManager::instance().loginTagResponse.user.value_or(User{});
-    page_ = new FinishPage(sim_->client(), user, callbacks);
-    window_->layout()->addWidget(page_);
+    auto* page = new InvoicePage(sim_->client(), user, lines, recordingCallbacks());
+    page_ = page;
+    window_->layout()->addWidget(page);
     window_->show();
     if (!QTest::qWaitForWindowExposed(window_.get()))
         return nullptr;
-    return page_;
+    return page;
 }
 
-void FinishPageTest::chooseType(int index) const {
+bool SaleDocumentPagesTest::invoiceLoaded() const {
+    auto* invoice = qobject_cast<InvoicePage*>(page_.data());
+    return invoice && QTest::qWaitFor([&] { return invoice->isLoaded(); }, kTimeoutMs);
+}
+
+SaleDocumentPage* SaleDocumentPagesTest::openKind(const QString& kind) {
+    if (kind == QStringLiteral("finish"))
+        return open(QStringLiteral("2"));
+    // The station's company: amounts with two decimals, taxes managed by the company.
+    PreferencesManager::setCompany(Company::fromJson(
+        Json{{"id_company", "1"}, {"mask_number_digits", "2"}, {"id_tax_manage", "1"}}));
+    if (!signIn())
+        return nullptr;
+    const std::optional<QList<OrderItem>> dispenses = dispenseLines();
+    const std::optional<QList<OrderItem>> products = productLines(QStringLiteral("a"), 2);
+    if (!dispenses || !products || dispenses->size() < 2 || products->size() < 2)
+        return nullptr;
+    InvoicePage* page = openInvoice(*dispenses + *products);
+    return page && invoiceLoaded() ? page : nullptr;
+}
+
+void SaleDocumentPagesTest::chooseType(int index) const {
     QComboBox* combo = form()->typeMenu()->comboBox();
     combo->setCurrentIndex(index);
     // As a person's choice: the form hears of it.
     emit combo->activated(index);
 }
 
-void FinishPageTest::typeNumber(const QString& number) const {
+void SaleDocumentPagesTest::typeNumber(const QString& number) const {
     typeInto(form()->numberField(), number);
 }
 
-void FinishPageTest::typeInto(TextField* field, const QString& text) const {
-    QTest::keyClicks(field->lineEdit(), text);
+void SaleDocumentPagesTest::typeInto(TextField* field, const QString& text) const {
+    QTest::keyClicks(field->editor(), text);
 }
 
-bool FinishPageTest::lookupsDone() const {
+bool SaleDocumentPagesTest::lookupsDone() const {
     return QTest::qWaitFor([&] { return form()->pendingLookups() == 0; }, kTimeoutMs);
 }
 
-void FinishPageTest::tap(QAbstractButton* button) const {
+void SaleDocumentPagesTest::tap(QAbstractButton* button) const {
     QVERIFY(button);
     auto* debounced = qobject_cast<DebouncedButton*>(button);
     QVERIFY(QTest::qWaitFor([&] { return !debounced || !debounced->isCoolingDown(); }, kTimeoutMs));
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
-void FinishPageTest::tapFinish() const {
+void SaleDocumentPagesTest::tapFinish() const {
     tap(page_->findChild<DebouncedButton*>(QStringLiteral("finishButton")));
 }
 
-QString FinishPageTest::infoRow(const char* name) const {
+QString SaleDocumentPagesTest::infoRow(const char* name) const {
     auto* row = page_->findChild<IconText*>(QString::fromLatin1(name));
     return row ? row->text() : QStringLiteral("<none>");
 }
 
-QStringList FinishPageTest::rowTexts(ContactRows* rows) const {
+QStringList SaleDocumentPagesTest::rowTexts(ContactRows* rows) const {
     QStringList texts;
     for (int i = 0; i < rows->count(); ++i)
         texts << rows->field(i)->caption() + QStringLiteral("=") + rows->field(i)->text();
     return texts;
 }
 
-QStringList FinishPageTest::messages() const {
+QStringList SaleDocumentPagesTest::messages() const {
     QStringList shown;
     if (const std::optional<QString> error = form()->typeMenu()->errorText())
         shown << QStringLiteral("Tipo de Doc.: ") + *error;
@@ -279,7 +399,7 @@ QStringList FinishPageTest::messages() const {
     return shown;
 }
 
-QString FinishPageTest::toast(Toast::Kind kind) const {
+QString SaleDocumentPagesTest::toast(Toast::Kind kind) const {
     for (Toast* shown : window_->findChildren<Toast*>(Qt::FindDirectChildrenOnly)) {
         if (shown->isVisible() && shown->kind() == kind)
             return shown->message();
@@ -287,12 +407,12 @@ QString FinishPageTest::toast(Toast::Kind kind) const {
     return QString();
 }
 
-bool FinishPageTest::overlayShown() const {
+bool SaleDocumentPagesTest::overlayShown() const {
     auto* overlay = window_->findChild<ProgressOverlay*>();
     return overlay && overlay->isVisible();
 }
 
-QList<Json> FinishPageTest::documentBodies() const {
+QList<Json> SaleDocumentPagesTest::documentBodies() const {
     QList<Json> bodies;
     for (const ReceivedRequest& request : sim_->sim().requests())
         if (request.path == QStringLiteral("/api-gas") + kDocumentPath)
@@ -300,14 +420,14 @@ QList<Json> FinishPageTest::documentBodies() const {
     return bodies;
 }
 
-int FinishPageTest::requestsTo(const QString& path) const {
+int SaleDocumentPagesTest::requestsTo(const QString& path) const {
     int count = 0;
     for (const ReceivedRequest& request : sim_->sim().requests())
         count += request.path == QStringLiteral("/api-gas") + path ? 1 : 0;
     return count;
 }
 
-PrintConfirmationDialog* FinishPageTest::awaitPrintDialog() const {
+PrintConfirmationDialog* SaleDocumentPagesTest::awaitPrintDialog() const {
     PrintConfirmationDialog* dialog = nullptr;
     const bool shown = QTest::qWaitFor(
         [&] {
@@ -318,7 +438,7 @@ PrintConfirmationDialog* FinishPageTest::awaitPrintDialog() const {
     return shown ? dialog : nullptr;
 }
 
-void FinishPageTest::grabIfAsked(const QString& name) const {
+void SaleDocumentPagesTest::grabIfAsked(const QString& name) const {
     const QString dir = qEnvironmentVariable("VARKO_GRAB_DIR");
     if (dir.isEmpty())
         return;
@@ -334,7 +454,7 @@ void FinishPageTest::grabIfAsked(const QString& name) const {
 
 // ---- what the page shows ----
 
-void FinishPageTest::showsTheDispense_data() {
+void SaleDocumentPagesTest::showsTheDispense_data() {
     QTest::addColumn<QString>("fp");
     QTest::addColumn<QSize>("window");
     QTest::addColumn<QString>("paymentType");
@@ -356,7 +476,7 @@ void FinishPageTest::showsTheDispense_data() {
         << QStringLiteral("Transportes");
 }
 
-void FinishPageTest::showsTheDispense() {
+void SaleDocumentPagesTest::showsTheDispense() {
     QFETCH(QString, fp);
     QFETCH(QSize, window);
     QFETCH(QString, paymentType);
@@ -423,7 +543,7 @@ void FinishPageTest::showsTheDispense() {
 
 // ---- what the station receives ----
 
-void FinishPageTest::requestAsReceived_data() {
+void SaleDocumentPagesTest::requestAsReceived_data() {
     QTest::addColumn<QString>("fp");
     QTest::addColumn<int>("type");          // -1: as the page opened
     QTest::addColumn<QString>("number");    // typed
@@ -451,7 +571,7 @@ void FinishPageTest::requestAsReceived_data() {
                                  << QStringLiteral("CC") << QStringLiteral("CR") << invoice;
 }
 
-void FinishPageTest::requestAsReceived() {
+void SaleDocumentPagesTest::requestAsReceived() {
     QFETCH(QString, fp);
     QFETCH(int, type);
     QFETCH(QString, number);
@@ -516,7 +636,7 @@ void FinishPageTest::requestAsReceived() {
 
 // ---- the customer lookup ----
 
-void FinishPageTest::lookupFillsTheForm_data() {
+void SaleDocumentPagesTest::lookupFillsTheForm_data() {
     QTest::addColumn<int>("type");
     QTest::addColumn<QString>("number");
     QTest::addColumn<QString>("name");
@@ -538,7 +658,7 @@ void FinishPageTest::lookupFillsTheForm_data() {
         << QStringList{"Teléfono 1=88123456"} << QStringLiteral("Laura Castro");
 }
 
-void FinishPageTest::lookupFillsTheForm() {
+void SaleDocumentPagesTest::lookupFillsTheForm() {
     QFETCH(int, type);
     QFETCH(QString, number);
     QFETCH(QString, name);
@@ -576,7 +696,7 @@ void FinishPageTest::lookupFillsTheForm() {
     QCOMPARE(rowTexts(form()->phoneRows()), QStringList{"Teléfono 1="});
 }
 
-void FinishPageTest::failedLookupEmptiesTheCustomer_data() {
+void SaleDocumentPagesTest::failedLookupEmptiesTheCustomer_data() {
     QTest::addColumn<ScriptedReply>("fault");
     QTest::newRow("refusal") << ScriptedReply::refusal(QStringLiteral("Consulta no disponible"));
     QTest::newRow("500 with an envelope")
@@ -588,7 +708,7 @@ void FinishPageTest::failedLookupEmptiesTheCustomer_data() {
         Json{{"status", "SUCCESS"}, {"msg", "Cliente no encontrado"}});
 }
 
-void FinishPageTest::failedLookupEmptiesTheCustomer() {
+void SaleDocumentPagesTest::failedLookupEmptiesTheCustomer() {
     QFETCH(ScriptedReply, fault);
     QVERIFY(open(QStringLiteral("2")));
     chooseType(kLegal);
@@ -610,7 +730,7 @@ void FinishPageTest::failedLookupEmptiesTheCustomer() {
     QVERIFY(form()->activityField()->isEnabled());
 }
 
-void FinishPageTest::onlyTheLatestLookupCounts() {
+void SaleDocumentPagesTest::onlyTheLatestLookupCounts() {
     QVERIFY(open(QStringLiteral("2")));
     chooseType(kLegal);
     // The answer for the company's number comes late, after the number was changed.
@@ -632,13 +752,13 @@ void FinishPageTest::onlyTheLatestLookupCounts() {
 
 // ---- the searches ----
 
-void FinishPageTest::nameSearch_data() {
+void SaleDocumentPagesTest::nameSearch_data() {
     QTest::addColumn<bool>("choose");
     QTest::newRow("a customer is chosen") << true;
     QTest::newRow("CANCELAR") << false;
 }
 
-void FinishPageTest::nameSearch() {
+void SaleDocumentPagesTest::nameSearch() {
     QFETCH(bool, choose);
     QVERIFY(open(QStringLiteral("2")));
     typeInto(form()->nameField(), QStringLiteral("Tico"));
@@ -675,14 +795,14 @@ void FinishPageTest::nameSearch() {
     QCOMPARE(form()->emailRows()->count(), 2);
 }
 
-void FinishPageTest::activitySearch_data() {
+void SaleDocumentPagesTest::activitySearch_data() {
     QTest::addColumn<int>("row"); // -1: "CANCELAR"
     QTest::addColumn<QString>("activity");
     QTest::newRow("second activity") << 1 << QStringLiteral("102001");
     QTest::newRow("CANCELAR") << -1 << QString();
 }
 
-void FinishPageTest::activitySearch() {
+void SaleDocumentPagesTest::activitySearch() {
     QFETCH(int, row);
     QFETCH(QString, activity);
     QVERIFY(open(QStringLiteral("2")));
@@ -731,7 +851,7 @@ void FinishPageTest::activitySearch() {
 
 // ---- validation ----
 
-void FinishPageTest::enterMovesToTheNextField_data() {
+void SaleDocumentPagesTest::enterMovesToTheNextField_data() {
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("to"); // empty: the focus just leaves
     QTest::newRow("plate") << QStringLiteral("PLACA") << QStringLiteral("KMS");
@@ -743,7 +863,7 @@ void FinishPageTest::enterMovesToTheNextField_data() {
     QTest::newRow("first phone") << QStringLiteral("Teléfono 1") << QStringLiteral("Teléfono 2");
 }
 
-void FinishPageTest::enterMovesToTheNextField() {
+void SaleDocumentPagesTest::enterMovesToTheNextField() {
     QFETCH(QString, from);
     QFETCH(QString, to);
     QVERIFY(open(QStringLiteral("2")));
@@ -770,7 +890,7 @@ void FinishPageTest::enterMovesToTheNextField() {
         QVERIFY(editors.value(to)->hasFocus());
 }
 
-void FinishPageTest::messagesUnderTheFieldsAndNothingSent_data() {
+void SaleDocumentPagesTest::messagesUnderTheFieldsAndNothingSent_data() {
     QTest::addColumn<QString>("number");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("email");
@@ -796,7 +916,7 @@ void FinishPageTest::messagesUnderTheFieldsAndNothingSent_data() {
         << QStringList{"Correo 1: Correo electrónico inválido", "Teléfono 1: Teléfono inválido"};
 }
 
-void FinishPageTest::messagesUnderTheFieldsAndNothingSent() {
+void SaleDocumentPagesTest::messagesUnderTheFieldsAndNothingSent() {
     QFETCH(QString, number);
     QFETCH(QString, name);
     QFETCH(QString, email);
@@ -832,7 +952,7 @@ void FinishPageTest::messagesUnderTheFieldsAndNothingSent() {
     QVERIFY(calls_.isEmpty());
 }
 
-void FinishPageTest::noPaymentMethodSendsNothing() {
+void SaleDocumentPagesTest::noPaymentMethodSendsNothing() {
     QVERIFY(open(QStringLiteral("2")));
     page_->paymentButtons()->setMethods({});
     QCOMPARE(infoRow("paymentMethodRow"), QString());
@@ -842,7 +962,7 @@ void FinishPageTest::noPaymentMethodSendsNothing() {
     QCOMPARE(requestsTo(kDocumentPath), 0);
 }
 
-void FinishPageTest::withoutDocumentTypes() {
+void SaleDocumentPagesTest::withoutDocumentTypes() {
     // A station that offers no identification types still sells with tickets.
     QVERIFY(open(QStringLiteral("2"), [] { LocalManager::instance().documentTypes.clear(); }));
     QCOMPARE(form()->typeMenu()->labels(), QStringList());
@@ -863,7 +983,7 @@ void FinishPageTest::withoutDocumentTypes() {
     QVERIFY(!documentBodies().first().contains("Customer"));
 }
 
-void FinishPageTest::invoiceFormKeepsTheActivity() {
+void SaleDocumentPagesTest::invoiceFormKeepsTheActivity() {
     QVERIFY(open(QStringLiteral("2")));
     // The invoice page's form: a new name keeps the economic activity.
     CustomerFormOptions options;
@@ -885,7 +1005,7 @@ void FinishPageTest::invoiceFormKeepsTheActivity() {
     QCOMPARE(invoice->emailRows()->field(0)->text(), QString());
 }
 
-void FinishPageTest::removingTheSecondEmailRow() {
+void SaleDocumentPagesTest::removingTheSecondEmailRow() {
     QVERIFY(open(QStringLiteral("2")));
     chooseType(kLegal);
     typeNumber(kTicoNumber);
@@ -915,8 +1035,15 @@ void FinishPageTest::removingTheSecondEmailRow() {
 
 // ---- one document per confirmation ----
 
-void FinishPageTest::oneDocumentPerConfirmation() {
-    QVERIFY(open(QStringLiteral("2")));
+void SaleDocumentPagesTest::oneDocumentPerConfirmation_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("finish page") << QStringLiteral("finish");
+    QTest::newRow("invoice page") << QStringLiteral("invoice");
+}
+
+void SaleDocumentPagesTest::oneDocumentPerConfirmation() {
+    QFETCH(QString, kind);
+    QVERIFY(openKind(kind));
     ScriptedReply slow = ScriptedReply::delayed(1200);
     slow.useNormal = true;
     sim_->sim().scriptNextReply("POST", kDocumentPath, slow);
@@ -947,7 +1074,7 @@ void FinishPageTest::oneDocumentPerConfirmation() {
     QTRY_COMPARE_WITH_TIMEOUT(calls_, (QStringList{"user:none", "page:0"}), kTimeoutMs);
 }
 
-void FinishPageTest::refusedIssueKeepsTheForm_data() {
+void SaleDocumentPagesTest::refusedIssueKeepsTheForm_data() {
     QTest::addColumn<ScriptedReply>("fault");
     QTest::addColumn<QString>("message");
     QTest::newRow("refusal") << ScriptedReply::refusal(QStringLiteral("El turno no está abierto"))
@@ -962,7 +1089,7 @@ void FinishPageTest::refusedIssueKeepsTheForm_data() {
     QTest::newRow("dropped connection") << ScriptedReply::dropped() << kGeneric;
 }
 
-void FinishPageTest::refusedIssueKeepsTheForm() {
+void SaleDocumentPagesTest::refusedIssueKeepsTheForm() {
     QFETCH(ScriptedReply, fault);
     QFETCH(QString, message);
     QVERIFY(open(QStringLiteral("2")));
@@ -972,6 +1099,7 @@ void FinishPageTest::refusedIssueKeepsTheForm() {
     typeInto(form()->plateField(), QStringLiteral("ABC123"));
     typeInto(form()->remarksField(), QStringLiteral("Pago exacto"));
     const CustomerFormValues before = form()->values();
+    QCOMPARE(before.observations, QStringLiteral("Pago exacto"));
     sim_->sim().scriptNextReply("POST", kDocumentPath, fault);
     tapFinish();
     QTRY_COMPARE_WITH_TIMEOUT(toast(Toast::Kind::Error), message, kTimeoutMs);
@@ -1002,14 +1130,14 @@ void FinishPageTest::refusedIssueKeepsTheForm() {
 
 // ---- print confirmation and the way back ----
 
-void FinishPageTest::printAndReturn_data() {
+void SaleDocumentPagesTest::printAndReturn_data() {
     QTest::addColumn<QString>("choice"); // "print", "skip", or "none" (no key in the reply)
     QTest::newRow("IMPRIMIR") << QStringLiteral("print");
     QTest::newRow("NO IMPRIMIR") << QStringLiteral("skip");
     QTest::newRow("issued without a key") << QStringLiteral("none");
 }
 
-void FinishPageTest::printAndReturn() {
+void SaleDocumentPagesTest::printAndReturn() {
     QFETCH(QString, choice);
     QVERIFY(open(QStringLiteral("2")));
     if (choice == QStringLiteral("none"))
@@ -1052,7 +1180,7 @@ void FinishPageTest::printAndReturn() {
     QVERIFY(!LocalManager::instance().pumpContinueResponse.base.status.has_value());
 }
 
-void FinishPageTest::regresarGoesBackWithoutIssuing() {
+void SaleDocumentPagesTest::regresarGoesBackWithoutIssuing() {
     QVERIFY(open(QStringLiteral("2")));
     typeInto(form()->plateField(), QStringLiteral("ABC123"));
     auto* back = page_->findChild<QPushButton*>(QStringLiteral("backButton"));
@@ -1067,7 +1195,7 @@ void FinishPageTest::regresarGoesBackWithoutIssuing() {
     QCOMPARE(requestsTo(kDocumentPath), 0);
 }
 
-void FinishPageTest::windowSizeRules_data() {
+void SaleDocumentPagesTest::windowSizeRules_data() {
     QTest::addColumn<QSize>("window");
     QTest::addColumn<bool>("content");
     QTest::addColumn<bool>("buttons");
@@ -1078,7 +1206,7 @@ void FinishPageTest::windowSizeRules_data() {
     QTest::newRow("694 wide") << QSize(694, 768) << true << false;
 }
 
-void FinishPageTest::windowSizeRules() {
+void SaleDocumentPagesTest::windowSizeRules() {
     QFETCH(QSize, window);
     QFETCH(bool, content);
     QFETCH(bool, buttons);
@@ -1091,7 +1219,7 @@ void FinishPageTest::windowSizeRules() {
     QCOMPARE(page_->findChild<QWidget*>(QStringLiteral("finishButtons"))->isVisible(), buttons);
 }
 
-void FinishPageTest::factoryBuildsTheFinishPage() {
+void SaleDocumentPagesTest::factoryBuildsTheFinishPage() {
     QVERIFY(open(QStringLiteral("2")));
     using Kind = MainScreen::PageKind;
     SecondPageFactory::Inputs inputs;
@@ -1107,5 +1235,270 @@ void FinishPageTest::factoryBuildsTheFinishPage() {
     QVERIFY(!qobject_cast<FinishPage*>(none.get()));
 }
 
-QTEST_MAIN(FinishPageTest)
-#include "finish_page_test.moc"
+// ---- the invoice page ----
+
+namespace {
+
+OrderItem pricedLine(const char* quantity, const char* unitPrice, std::optional<QString> total,
+                     std::optional<QString> tax) {
+    OrderItem line;
+    line.idProduct = 7;
+    line.productName = QStringLiteral("Aceite 20W50");
+    line.quantity = QString::fromLatin1(quantity);
+    line.unitPrice = QString::fromLatin1(unitPrice);
+    line.totalLine = std::move(total);
+    line.porcentTax = std::move(tax);
+    return line;
+}
+
+} // namespace
+
+void SaleDocumentPagesTest::invoiceAmountOfItsLines_data() {
+    QTest::addColumn<QList<OrderItem>>("lines");
+    QTest::addColumn<QString>("digits");    // the company's mask_number_digits
+    QTest::addColumn<QString>("taxManage"); // the company's id_tax_manage
+    QTest::addColumn<QString>("amount");    // the left column's amount
+
+    const QList<OrderItem> dispenses{pricedLine("11.8", "847.46", QStringLiteral("10000"), {}),
+                                     pricedLine("5.9", "847.46", QStringLiteral("5000"), {})};
+    QTest::newRow("two dispenses") << dispenses << "2"
+                                   << "0" << QStringLiteral("₡15,000.00");
+    QTest::newRow("no decimals") << dispenses << "0"
+                                 << "0" << QStringLiteral("₡15,000");
+    const QList<OrderItem> cart{pricedLine("2", "1000", {}, QStringLiteral("13"))};
+    QTest::newRow("cart line with its tax") << cart << "2"
+                                            << "0" << QStringLiteral("₡2,260.00");
+    QTest::newRow("company manages taxes") << cart << "2"
+                                           << "1" << QStringLiteral("₡2,000.00");
+    QTest::newRow("unreadable quantity")
+        << QList<OrderItem>{pricedLine("dos", "1000", {}, {})} << "2"
+        << "0" << QString();
+}
+
+void SaleDocumentPagesTest::invoiceAmountOfItsLines() {
+    QFETCH(QList<OrderItem>, lines);
+    QFETCH(QString, digits);
+    QFETCH(QString, taxManage);
+    QFETCH(QString, amount);
+    PreferencesManager::setCompany(
+        Company::fromJson(Json{{"id_company", "1"},
+                               {"mask_number_digits", digits.toStdString()},
+                               {"id_tax_manage", taxManage.toStdString()}}));
+    QVERIFY(signIn());
+    QVERIFY(openInvoice(lines));
+    QVERIFY(invoiceLoaded());
+    QCOMPARE(infoRow("amountRow"), amount);
+}
+
+void SaleDocumentPagesTest::invoiceOpensEmptyAndUnlocked() {
+    auto* page = qobject_cast<InvoicePage*>(openKind(QStringLiteral("invoice")));
+    QVERIFY(page);
+    QCOMPARE(page->lines().size(), 4);
+    QCOMPARE(infoRow("paymentTypeRow"), QStringLiteral("CONTADO"));
+    QCOMPARE(infoRow("amountCaptionRow"), QStringLiteral("MONTO"));
+    QCOMPARE(infoRow("clientRow"), QString());
+    QCOMPARE(infoRow("attendantRow"), QStringLiteral("Carlos Mora Vargas"));
+    // No pump and no product: the lines are the sale.
+    QVERIFY(!page->findChild<QWidget*>(QStringLiteral("pumpRow")));
+    QVERIFY(!page->findChild<IconText*>(QStringLiteral("productRow")));
+    // Cash methods only, the first chosen; the first document type, nothing typed.
+    const QList<PaymentMethod>& methods = page->paymentButtons()->methods();
+    QVERIFY(!methods.isEmpty());
+    QCOMPARE(page->paymentButtons()->chosen(), methods.first());
+    QCOMPARE(infoRow("paymentMethodRow"), methods.first().name.value_or(QString()).toUpper());
+    QCOMPARE(LocalManager::instance().paymentMethods, methods);
+    QCOMPARE(form()->typeMenu()->comboBox()->currentIndex(), 0);
+    QVERIFY(form()->numberField()->text().isEmpty());
+    QVERIFY(!form()->customer());
+    QCOMPARE(form()->emailRows()->count(), 1);
+    QCOMPARE(form()->phoneRows()->count(), 1);
+    QVERIFY(!form()->isLocked());
+    QVERIFY(form()->typeMenu()->isEnabled());
+    QVERIFY(!form()->numberField()->lineEdit()->isReadOnly());
+    QVERIFY(!form()->nameField()->lineEdit()->isReadOnly());
+    // A found customer shows with its whole name.
+    chooseType(kLegal);
+    typeNumber(kTicoNumber);
+    QVERIFY(lookupsDone());
+    QVERIFY(form()->customer());
+    QCOMPARE(infoRow("clientRow"), InvoiceBloc::customerDisplayName(form()->customer()));
+    QVERIFY(!infoRow("clientRow").isEmpty());
+    grabIfAsked(QStringLiteral("invoice_page"));
+}
+
+void SaleDocumentPagesTest::invoiceRequestAsReceived_data() {
+    QTest::addColumn<QString>("number");   // typed; empty: a ticket
+    QTest::addColumn<QString>("document"); // idTypeTransaction
+    QTest::addColumn<QString>("message");  // the success toast
+    QTest::newRow("ticket") << QString() << QStringLiteral("4")
+                            << QStringLiteral("Tiquete electrónico emitido correctamente");
+    QTest::newRow("invoice for a found customer")
+        << kTicoNumber << QStringLiteral("1")
+        << QStringLiteral("Factura electrónica emitida correctamente");
+}
+
+void SaleDocumentPagesTest::invoiceRequestAsReceived() {
+    QFETCH(QString, number);
+    QFETCH(QString, document);
+    QFETCH(QString, message);
+    auto* page = qobject_cast<InvoicePage*>(openKind(QStringLiteral("invoice")));
+    QVERIFY(page);
+    const QList<OrderItem> lines = page->lines();
+    if (!number.isEmpty()) {
+        chooseType(kLegal);
+        typeNumber(number);
+        QVERIFY(lookupsDone());
+        QVERIFY(form()->customer());
+    }
+    typeInto(form()->plateField(), QStringLiteral("ABC123"));
+    typeInto(form()->kilometresField(), QStringLiteral("45210"));
+    typeInto(form()->remarksField(), QStringLiteral("Flotilla"));
+    tapFinish();
+
+    PrintConfirmationDialog* dialog = awaitPrintDialog();
+    QVERIFY2(dialog, qPrintable(toast(Toast::Kind::Error)));
+    QCOMPARE(toast(Toast::Kind::Success), message);
+    const QList<Json> bodies = documentBodies();
+    QCOMPARE(bodies.size(), 1);
+    const Json& body = bodies.first();
+    const Json& sent = body["Document"];
+    QCOMPARE(body.contains("Customer"), !number.isEmpty());
+    if (!number.isEmpty()) {
+        QCOMPARE(text(body["Customer"]["cdIdentification"]), number);
+        QCOMPARE(body["Customer"]["enabled"], Json(true));
+    }
+    QCOMPARE(text(sent["idTypeTransaction"]), document);
+    QCOMPARE(text(sent["idSaleCondition"]), QStringLiteral("1"));
+    QCOMPARE(text(sent["typeTransaction"]), QStringLiteral("C"));
+    QCOMPARE(sent["daysPaymentTerm"].get<qint64>(), 0);
+    // One payment of the whole total; the lines as the page received them.
+    QCOMPARE(sent["Payments"].size(), std::size_t(1));
+    QCOMPARE(sent["Payments"][0]["paymentAmount"].get<double>(), *page->bloc()->total(lines));
+    QCOMPARE(sent["Products"].size(), std::size_t(lines.size()));
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        QCOMPARE(sent["Products"][i], lines[i].toJson());
+    QCOMPARE(sent["Extras"], Json::parse(R"([
+        {"idExtraInformation":"1","key":"PLACA","value":"ABC123"},
+        {"idExtraInformation":"2","key":"KM","value":"45210"},
+        {"idExtraInformation":"3","key":"OBSERVACIONES","value":"Flotilla"}])"));
+    QCOMPARE(sim_->sim().issuedDocuments().size(), 1);
+
+    // Billed: the dispenses are no longer offered for invoicing.
+    const std::optional<QList<OrderItem>> left = dispenseLines();
+    QVERIFY(left);
+    for (const OrderItem& line : lines)
+        if (line.idGasAuthorization)
+            for (const OrderItem& offered : *left)
+                QVERIFY(offered.idGasAuthorization != line.idGasAuthorization);
+
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("skipPrintButton")),
+                      Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(calls_, (QStringList{"user:none", "page:0"}), kTimeoutMs);
+}
+
+void SaleDocumentPagesTest::invoiceCataloguesLostAndRetried_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<ScriptedReply>("fault");
+    const QString types = QStringLiteral("/public/customer/documents");
+    const QString methods = QStringLiteral("/public/pos/paymentMethods");
+    QTest::newRow("types: malformed") << types << ScriptedReply::malformedBody();
+    QTest::newRow("types: dropped") << types << ScriptedReply::dropped();
+    QTest::newRow("methods: wrong JSON type")
+        << methods << ScriptedReply::json(R"({"status":"SUCCESS","paymentMethods":"EF"})");
+    QTest::newRow("methods: dropped") << methods << ScriptedReply::dropped();
+}
+
+void SaleDocumentPagesTest::invoiceCataloguesLostAndRetried() {
+    QFETCH(QString, path);
+    QFETCH(ScriptedReply, fault);
+    QVERIFY(signIn());
+    const std::optional<QList<OrderItem>> lines = dispenseLines();
+    QVERIFY(lines && !lines->isEmpty());
+    sim_->sim().scriptNextReply("GET", path, fault);
+    auto* page = openInvoice(*lines);
+    QVERIFY(page);
+    auto* lost = page->findChild<FirstPageErrorIndicator*>();
+    QVERIFY(lost);
+    QTRY_VERIFY_WITH_TIMEOUT(lost->isVisible(), kTimeoutMs);
+    QVERIFY(!page->isLoaded());
+    QVERIFY(!page->findChild<QScrollArea*>(QStringLiteral("finishScroll"))->isVisible());
+    QTest::mouseClick(lost->findChild<InkWrapper*>(), Qt::LeftButton);
+    QVERIFY(invoiceLoaded());
+    QVERIFY(!lost->isVisible());
+    QCOMPARE(form()->typeMenu()->comboBox()->currentIndex(), 0);
+    QVERIFY(form()->documentType());
+    QVERIFY(page->paymentButtons()->chosen());
+    QCOMPARE(page->paymentButtons()->chosen(), page->paymentButtons()->methods().first());
+}
+
+void SaleDocumentPagesTest::invoiceCataloguesRefused_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<ScriptedReply>("fault");
+    QTest::addColumn<bool>("hasTypes");
+    const QString types = QStringLiteral("/public/customer/documents");
+    const QString methods = QStringLiteral("/public/pos/paymentMethods");
+    QTest::newRow("types refused")
+        << types << ScriptedReply::refusal(QStringLiteral("Sin tipos")) << false;
+    QTest::newRow("methods refused")
+        << methods << ScriptedReply::refusal(QStringLiteral("Sin métodos")) << true;
+    QTest::newRow("methods: 500 with an envelope")
+        << methods << ScriptedReply::serverError(QStringLiteral("Falla interna")) << true;
+}
+
+void SaleDocumentPagesTest::invoiceCataloguesRefused() {
+    // A refusal is no lost connection: the page opens with what it got.
+    QFETCH(QString, path);
+    QFETCH(ScriptedReply, fault);
+    QFETCH(bool, hasTypes);
+    QVERIFY(signIn());
+    const std::optional<QList<OrderItem>> lines = dispenseLines();
+    QVERIFY(lines && !lines->isEmpty());
+    sim_->sim().scriptNextReply("GET", path, fault);
+    auto* page = openInvoice(*lines);
+    QVERIFY(page);
+    QVERIFY(invoiceLoaded());
+    QCOMPARE(form()->documentType().has_value(), hasTypes);
+    QVERIFY(page->paymentButtons()->methods().isEmpty());
+    tapFinish();
+    QTRY_COMPARE_WITH_TIMEOUT(toast(Toast::Kind::Error), SaleDocumentPage::kNoPaymentMethodText,
+                              kTimeoutMs);
+    QCOMPARE(requestsTo(kDocumentPath), 0);
+}
+
+void SaleDocumentPagesTest::invoiceUnreadableLineSendsNothing() {
+    QVERIFY(signIn());
+    const std::optional<QList<OrderItem>> lines = dispenseLines();
+    QVERIFY(lines && !lines->isEmpty());
+    QList<OrderItem> broken = *lines;
+    broken << pricedLine("-3", "1000", {}, {});
+    auto* page = openInvoice(broken);
+    QVERIFY(page);
+    QVERIFY(invoiceLoaded());
+    tapFinish();
+    QTRY_COMPARE_WITH_TIMEOUT(toast(Toast::Kind::Error), SaleAmounts::unpricedMessage(),
+                              kTimeoutMs);
+    QTest::qWait(50);
+    QCOMPARE(requestsTo(kDocumentPath), 0);
+    QVERIFY(calls_.isEmpty());
+    QVERIFY(!page->isBusy());
+}
+
+void SaleDocumentPagesTest::factoryBuildsTheInvoicePage() {
+    QVERIFY(signIn());
+    using Kind = MainScreen::PageKind;
+    SecondPageFactory::Inputs inputs;
+    inputs.user = LocalManager::instance().loginTagResponse.user;
+    inputs.orderItems = {pricedLine("1", "1000", {}, {})};
+    std::unique_ptr<QWidget> built(
+        SecondPageFactory::make(Kind::Invoice, sim_->client(), inputs, PageCallbacks{}));
+    auto* invoice = qobject_cast<InvoicePage*>(built.get());
+    QVERIFY(invoice);
+    QCOMPARE(invoice->lines(), inputs.orderItems);
+    inputs.user.reset();
+    std::unique_ptr<QWidget> none(
+        SecondPageFactory::make(Kind::Invoice, sim_->client(), inputs, PageCallbacks{}));
+    QVERIFY(!qobject_cast<InvoicePage*>(none.get()));
+}
+
+QTEST_MAIN(SaleDocumentPagesTest)
+#include "sale_document_pages_test.moc"
