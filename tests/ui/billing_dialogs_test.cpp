@@ -8,11 +8,15 @@
 #include "sim_fixture.h"
 #include "test_env.h"
 
+#include "await_task.h"
+#include "bloc/login_pump_bloc.h"
 #include "bloc/sale_amounts.h"
+#include "bloc/transaction_selection.h"
 #include "model/business_group.h"
 #include "model/company.h"
 #include "model/operation_center.h"
 #include "model/sale_point.h"
+#include "resources/api_provider.h"
 #include "resources/debounced_button.h"
 #include "resources/dialog_inset_defeat.h"
 #include "resources/dropdown_menu.h"
@@ -21,12 +25,15 @@
 #include "resources/json_io.h"
 #include "resources/local_manager.h"
 #include "resources/preferences_manager.h"
+#include "resources/repository.h"
 #include "resources/search_text_field.h"
 #include "resources/segmented_control.h"
 #include "resources/toast.h"
 #include "resources/utils.h"
 #include "screens/main/billing_dialog.h"
 #include "screens/main/billing_page.h"
+#include "screens/main/invoice_page.h"
+#include "screens/main/print_confirmation_dialog.h"
 #include "screens/main/product_tab.h"
 #include "screens/main/product_table_model.h"
 #include "screens/main/summary_tab.h"
@@ -45,6 +52,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <memory>
 
 Q_DECLARE_METATYPE(ScriptedReply)
@@ -229,6 +237,9 @@ private slots:
 
     void screenshots_data();
     void screenshots();
+
+    // From the transactions dialog to an issued document, against the station's own answers.
+    void invoicedDispensesAreNoLongerOffered();
 
 private:
     void signIn(bool group, bool canTake);
@@ -1209,6 +1220,89 @@ void BillingDialogsTest::screenshots() {
     QVERIFY(dialog->rightButton()->isVisible());
     QVERIFY(dialog->rightButton()->mapTo(dialog, QPoint(0, dialog->rightButton()->height())).y() <=
             dialog->card()->geometry().bottom() + 1);
+}
+
+void BillingDialogsTest::invoicedDispensesAreNoLongerOffered() {
+    // The attendant of tag 2001 signs in as the pump monitor's tag login does, at the station of
+    // the company that bills from the forecourt (dispenses billed together, taxes managed by the
+    // company), and bills his finished dispenses of pump 1 with two shop products.
+    PreferencesManager::setCompany(Company::fromJson(
+        Json{{"id_company", "2"}, {"mask_number_digits", "2"}, {"id_tax_manage", "1"}}));
+    PreferencesManager::setOperationCenter(
+        OperationCenter::fromJson(Json{{"id_operation_center", "21"}}));
+    std::optional<Pump> pump;
+    for (const Json& entry : sim_->sim().pumps(QStringLiteral("21")))
+        if (entry["fp"] == "1")
+            pump = Pump::fromJson(entry);
+    QVERIFY(pump);
+    LoginPumpBloc login(Repository(ApiProvider(sim_->client())));
+    const Outcome<std::optional<LoginTagResponse>> signedIn =
+        awaitTask(login.validateUser(QStringLiteral("2001"), pump));
+    QVERIFY(signedIn.value && *signedIn.value && (*signedIn.value)->base.isSuccess());
+
+    TransactionsDialog* dialog = openTransactions(pump, {*pump});
+    QVERIFY(dialog);
+    TransactionsPage* transactions = dialog->transactionsPage();
+    QTRY_COMPARE_WITH_TIMEOUT(transactions->state(), State::content, kTimeoutMs);
+    const qsizetype offered = transactions->model()->rowCount();
+    int invoiceableBefore = 0;
+    for (int row = 0; row < offered; ++row)
+        invoiceableBefore +=
+            TransactionSelection::canCreateInvoice(transactions->model()->transaction(row)) ? 1 : 0;
+    QVERIFY(invoiceableBefore >= 2);
+    tapRow(transactions, 0);
+    tapRow(transactions, 1);
+    const QStringList billed = chosenHashes();
+    QCOMPARE(billed.size(), 2);
+    QTest::mouseClick(dialog->rightButton(), Qt::LeftButton);
+    BillingPage* page = billingPage();
+    QVERIFY(awaitSummary(page));
+    showTab(page, BillingPage::Tab::products);
+    ProductTab* tab = page->productTab();
+    QTest::keyClicks(tab->searchField()->lineEdit(), QStringLiteral("cafe"), Qt::NoModifier, 10);
+    QTRY_VERIFY_WITH_TIMEOUT(tab->state() == State::content && tab->model()->rowCount() >= 2,
+                             kTimeoutMs);
+    clickPart(tab, 0, Part::add);
+    clickPart(tab, 1, Part::add);
+    SummaryTab* summary = awaitSummary(page);
+    QVERIFY(summary);
+    QCOMPARE(summary->lines().size(), 4);
+    const QString total = summary->totalText();
+    QTest::mouseClick(dialog->rightButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(result_.has_value(), kTimeoutMs);
+    const std::optional<QList<OrderItem>> lines = TransactionsDialog::linesOf(*result_);
+    QVERIFY(lines && lines->size() == 4);
+
+    // The invoice page issues one ticket for the four lines, its total the summary's.
+    auto* invoice = new InvoicePage(sim_->client(), *(*signedIn.value)->user, *lines, {});
+    window_->setLayout(new QVBoxLayout);
+    window_->layout()->addWidget(invoice);
+    QTRY_VERIFY_WITH_TIMEOUT(invoice->isLoaded(), kTimeoutMs);
+    QCOMPARE(invoice->bloc()->totalText(*lines), total);
+    auto* finish = invoice->findChild<DebouncedButton*>(QStringLiteral("finishButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(finish->isVisible(), kTimeoutMs);
+    QTest::mouseClick(finish, Qt::LeftButton);
+    PrintConfirmationDialog* print = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((print = window_->findChild<PrintConfirmationDialog*>()), kTimeoutMs);
+    QCOMPARE(sim_->sim().issuedDocuments().size(), 1);
+    print->dismiss();
+
+    // Billed: the same pump no longer offers the two dispenses.
+    result_.reset();
+    TransactionsDialog* again = openTransactions(pump, {*pump});
+    QVERIFY(again);
+    QTRY_VERIFY_WITH_TIMEOUT(again->transactionsPage()->state() != State::loading, kTimeoutMs);
+    TransactionsTableModel* rows = again->transactionsPage()->model();
+    QCOMPARE(rows->rowCount(), offered);
+    int stillOffered = 0;
+    for (int row = 0; row < rows->rowCount(); ++row) {
+        const Transaction& listed = rows->transaction(row);
+        const bool invoiceable = TransactionSelection::canCreateInvoice(listed);
+        stillOffered += invoiceable ? 1 : 0;
+        if (billed.contains(listed.authorizationHash.value_or(QString())))
+            QVERIFY(!invoiceable);
+    }
+    QCOMPARE(stillOffered, invoiceableBefore - 2);
 }
 
 QTEST_MAIN(BillingDialogsTest)
