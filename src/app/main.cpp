@@ -3,6 +3,7 @@
 #include "resources/api_provider.h"
 #include "resources/keychain_secret_store.h"
 #include "resources/preferences_manager.h"
+#include "resources/window_activation.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -18,7 +19,8 @@ int main(int argc, char* argv[]) {
     // texts are the screens' own Spanish words.
     QLocale::setDefault(QLocale(QLocale::English));
 
-    // The token goes to the platform's secret store (or stays in memory when there is none).
+    // The token goes to the platform's secret store (or stays in memory when there is none, or
+    // when it does not answer within PreferencesManager::kSecretStoreTimeout).
     PreferencesManager::configure(std::make_shared<KeychainSecretStore>());
 
     MyApp window;
@@ -27,5 +29,8 @@ int main(int argc, char* argv[]) {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         window.setGeometry(screen->availableGeometry());
     window.showMaximized();
+    // A kiosk's NFC reader types like a keyboard: the terminal takes the keyboard at start, also
+    // on a bare X server where no window manager gives it the focus.
+    WindowActivation::activate(&window);
     return app.exec();
 }

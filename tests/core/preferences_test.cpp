@@ -8,6 +8,100 @@
 
 #include <QSettings>
 #include <QtTest>
+#include <qcoro/qcorosignal.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Short enough to keep the tests quick; nothing below depends on how exactly it is kept.
+constexpr std::chrono::milliseconds kShortDeadline = 50ms;
+// Only reached when a call that must end never does: the test then fails instead of hanging.
+constexpr int kGenerousWaitMs = 10000;
+
+// A platform secret store that answers only when told to, as a locked keyring waiting for a
+// password does: every call waits until release(), which a test may never call.
+class StalledSecretStore : public QObject, public SecretStore {
+    Q_OBJECT
+public:
+    QCoro::Task<QString> read(QString key) override {
+        co_await waitForRelease();
+        co_return values.value(key);
+    }
+    QCoro::Task<void> write(QString key, QString value) override {
+        co_await waitForRelease();
+        values.insert(key, value);
+    }
+    QCoro::Task<void> remove(QString key) override {
+        co_await waitForRelease();
+        values.remove(key);
+    }
+
+    // Lets every waiting call answer, late; later calls answer at once.
+    void release() {
+        released_ = true;
+        emit releasedNow();
+    }
+
+    QHash<QString, QString> values;
+    int started = 0;
+    int ended = 0;
+
+signals:
+    void releasedNow();
+
+private:
+    QCoro::Task<void> waitForRelease() {
+        ++started;
+        if (!released_)
+            co_await qCoro(this, &StalledSecretStore::releasedNow);
+        ++ended;
+    }
+
+    bool released_ = false;
+};
+
+// Collects the warnings logged while it lives.
+class WarningLog {
+public:
+    WarningLog() : previous_(qInstallMessageHandler(&WarningLog::collect)) { messages().clear(); }
+    ~WarningLog() { qInstallMessageHandler(previous_); }
+    WarningLog(const WarningLog&) = delete;
+    WarningLog& operator=(const WarningLog&) = delete;
+
+    static QStringList& messages() {
+        static QStringList collected;
+        return collected;
+    }
+
+private:
+    static void collect(QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtWarningMsg)
+            messages().append(text);
+    }
+
+    QtMessageHandler previous_;
+};
+
+// Runs a token call and waits for its end, for a long while at most: false when it never ends.
+bool endsInTheEnd(QCoro::Task<void> call) {
+    QObject context;
+    bool ended = false;
+    QCoro::connect(std::move(call), &context, [&ended] { ended = true; });
+    return QTest::qWaitFor([&ended] { return ended; }, kGenerousWaitMs);
+}
+
+std::optional<QString> readInTheEnd() {
+    QObject context;
+    std::optional<QString> token;
+    QCoro::connect(PreferencesManager::getAppToken(), &context,
+                   [&token](const QString& value) { token = value; });
+    if (!QTest::qWaitFor([&token] { return token.has_value(); }, kGenerousWaitMs))
+        return std::nullopt;
+    return token;
+}
+
+} // namespace
 
 class PreferencesTest : public QObject {
     Q_OBJECT
@@ -126,6 +220,98 @@ private slots:
         QVERIFY(!env.settingsFileBytes().contains(token.toUtf8()));
         awaitTask(PreferencesManager::clear());
         QCOMPARE(awaitTask(PreferencesManager::getAppToken()).value, QString());
+    }
+
+    // A platform store that never answers (a locked keyring on a kiosk) must not hold up a tag
+    // login: past the deadline the token lives in memory for the run, logged once, and the
+    // platform store is not asked again.
+    void tokenCallsEndWhenTheStoreNeverAnswers() {
+        TestEnv env;
+        auto platform = std::make_shared<StalledSecretStore>();
+        PreferencesManager::configure(platform, env.settingsFilePath(), kShortDeadline);
+        PreferencesManager::setBaseUrl(QStringLiteral("http://srv"));
+        const QString token = QStringLiteral("tok-stalled-7c1d9e");
+        WarningLog log;
+
+        QVERIFY(endsInTheEnd(PreferencesManager::setAppToken(token)));
+        QCOMPARE(readInTheEnd(), std::optional<QString>(token));
+        QCOMPARE(platform->started, 1);
+        QCOMPARE(platform->ended, 0);
+
+        QVERIFY(endsInTheEnd(PreferencesManager::setAppToken(QStringLiteral("tok-second"))));
+        QCOMPARE(readInTheEnd(), std::optional<QString>(QStringLiteral("tok-second")));
+        QVERIFY(endsInTheEnd(PreferencesManager::clear()));
+        QCOMPARE(readInTheEnd(), std::optional<QString>(QString()));
+        QCOMPARE(platform->started, 1);
+
+        QCOMPARE(log.messages().size(), 1);
+        QVERIFY(!log.messages().first().contains(token));
+        QVERIFY(!log.messages().first().contains(QStringLiteral("tok-second")));
+        PreferencesManager::setBaseUrl(QStringLiteral("http://srv"));
+        QVERIFY(!env.settingsFileBytes().contains(token.toUtf8()));
+    }
+
+    // An answer that arrives after its deadline is dropped: it never replaces the token written
+    // since, and it finds nothing freed when the store it was meant for is gone.
+    void lateAnswerNeverReplacesANewerToken_data() {
+        QTest::addColumn<QString>("stalledCall");
+        QTest::addColumn<bool>("storeDropped");
+        for (const bool dropped : {false, true}) {
+            const char* suffix = dropped ? ", store dropped" : "";
+            for (const char* call : {"read", "write", "remove"})
+                QTest::addRow("late %s%s", call, suffix) << QString::fromLatin1(call) << dropped;
+        }
+    }
+    void lateAnswerNeverReplacesANewerToken() {
+        QFETCH(QString, stalledCall);
+        QFETCH(bool, storeDropped);
+        TestEnv env;
+        auto platform = std::make_shared<StalledSecretStore>();
+        platform->values.insert(PreferencesManager::prefKeyAppToken, QStringLiteral("tok-stale"));
+        PreferencesManager::configure(platform, env.settingsFilePath(), kShortDeadline);
+        WarningLog log;
+
+        if (stalledCall == QLatin1String("read"))
+            QCOMPARE(readInTheEnd(), std::optional<QString>(QString()));
+        else if (stalledCall == QLatin1String("write"))
+            QVERIFY(endsInTheEnd(PreferencesManager::setAppToken(QStringLiteral("tok-old"))));
+        else
+            QVERIFY(endsInTheEnd(PreferencesManager::setAppToken(QString())));
+        const QString newer = QStringLiteral("tok-new");
+        QVERIFY(endsInTheEnd(PreferencesManager::setAppToken(newer)));
+        if (storeDropped)
+            PreferencesManager::configure(std::make_shared<MemorySecretStore>(),
+                                          env.settingsFilePath(), kShortDeadline);
+
+        platform->release();
+        QTRY_COMPARE_WITH_TIMEOUT(platform->ended, platform->started, kGenerousWaitMs);
+        QCOMPARE(platform->started, 1);
+        QCOMPARE(readInTheEnd(), std::optional<QString>(storeDropped ? QString() : newer));
+        QCOMPARE(log.messages().size(), 1);
+    }
+
+    // A platform store that answers before the deadline stays in use: the token reaches it and
+    // nothing is logged.
+    void answerWithinTheDeadlineKeepsThePlatformStore() {
+        TestEnv env;
+        auto platform = std::make_shared<StalledSecretStore>();
+        PreferencesManager::configure(platform, env.settingsFilePath(), 60s);
+        WarningLog log;
+        QObject context;
+        bool written = false;
+        QCoro::connect(PreferencesManager::setAppToken(QStringLiteral("tok-kept")), &context,
+                       [&written] { written = true; });
+        QCOMPARE(platform->started, 1);
+        QVERIFY(!written);
+
+        platform->release();
+        QTRY_VERIFY_WITH_TIMEOUT(written, kGenerousWaitMs);
+        QCOMPARE(platform->values.value(PreferencesManager::prefKeyAppToken),
+                 QStringLiteral("tok-kept"));
+        platform->values.insert(PreferencesManager::prefKeyAppToken, QStringLiteral("tok-other"));
+        QCOMPARE(readInTheEnd(), std::optional<QString>(QStringLiteral("tok-other")));
+        QCOMPARE(platform->started, 2);
+        QVERIFY(log.messages().isEmpty());
     }
 
     void clearRemovesEveryKeyAndTheToken() {

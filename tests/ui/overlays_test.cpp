@@ -397,7 +397,10 @@ void OverlaysTest::dialogBusyShowsSquareThenRestores() {
     if (qEnvironmentVariableIsSet("VARKO_SAVE_GRABS"))
         busy.save(QDir::temp().filePath(QStringLiteral("dialog_busy.png")));
     QCOMPARE(busy.pixelColor(card.center() - QPoint(0, side / 2 - 4)), Theme::white);
-    QVERIFY(busy.pixelColor(card.topLeft() + QPoint(8, 8)).alpha() < 255); // scrim, no card
+    // The scrim over the amber window there, no card.
+    const QColor behind = busy.pixelColor(card.topLeft() + QPoint(8, 8));
+    QVERIFY2(behind.red() < Theme::brand.red() * 0.6 && behind.red() > 20,
+             qPrintable(behind.name()));
     // Neither a click where the button was, nor a tap outside, nor Escape acts while busy.
     clickAt(dialog, centreIn(button, dialog));
     clickAt(dialog, QPoint(5, 5));

@@ -1,5 +1,6 @@
 #include "resources/preferences_manager.h"
 
+#include "resources/bounded_secret_store.h"
 #include "resources/json_io.h"
 #include "resources/memory_secret_store.h"
 
@@ -20,8 +21,10 @@ Backend& backend() {
 } // namespace
 
 void PreferencesManager::configure(std::shared_ptr<SecretStore> secretStore,
-                                   const QString& settingsFile) {
-    backend().secrets = std::move(secretStore);
+                                   const QString& settingsFile,
+                                   std::chrono::milliseconds secretStoreTimeout) {
+    backend().secrets =
+        std::make_shared<BoundedSecretStore>(std::move(secretStore), secretStoreTimeout);
     backend().settingsFile = settingsFile;
 }
 

@@ -7,6 +7,7 @@
 #include "model/user.h"
 
 #include <QString>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -33,11 +34,16 @@ public:
     static inline const QString prefKeyDocumentPrinter = QStringLiteral("prefKeyDocumentPrinter");
     static inline const QString prefKeyCouponsPrinter = QStringLiteral("prefKeyCouponsPrinter");
 
+    // How long a token read or write may wait for the platform's secret store.
+    static constexpr std::chrono::milliseconds kSecretStoreTimeout{3000};
+
     // Chooses where the preferences live. An empty settings file means the platform's default
     // location (registry on Windows, an ini file on Linux). Called once at start-up, and by tests
-    // to get a private store.
+    // to get a private store. Every call to the secret store gets the deadline (see
+    // BoundedSecretStore): past it the token stays in memory for the run.
     static void configure(std::shared_ptr<SecretStore> secretStore,
-                          const QString& settingsFile = QString());
+                          const QString& settingsFile = QString(),
+                          std::chrono::milliseconds secretStoreTimeout = kSecretStoreTimeout);
     static QString settingsFileName();
 
     static void setBaseUrl(const QString& text);

@@ -3,6 +3,7 @@
 #include "resources/after_layout.h"
 #include "resources/spinner.h"
 #include "resources/theme.h"
+#include "resources/window_activation.h"
 
 #include <QEasingCurve>
 #include <QGraphicsEffect>
@@ -10,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <QVariantAnimation>
 #include <algorithm>
 #include <qcoro/qcorosignal.h>
@@ -101,10 +103,15 @@ DialogShell::DialogShell(QWidget* parent)
       spinner_(new Spinner(this)), scaleAnimation_(makeAnimation(this, Theme::dialogScaleMs)),
       fadeAnimation_(makeAnimation(this, Theme::dialogFadeMs)),
       panelAnimation_(makeAnimation(this, Theme::dialogPanelMs)),
+      backdropRefresh_(new QTimer(this)),
       edgeInsets_(Theme::dialogUsualInsetX, Theme::dialogUsualInsetY, Theme::dialogUsualInsetX,
                   Theme::dialogUsualInsetY) {
     setObjectName(QStringLiteral("dialogShell"));
-    setAttribute(Qt::WA_TranslucentBackground);
+    // Every pixel is painted: the dimmed picture of the window below, then the panel.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    backdropRefresh_->setSingleShot(true);
+    backdropRefresh_->setInterval(kBackdropRefreshMs);
+    connect(backdropRefresh_, &QTimer::timeout, this, &DialogShell::takeBackdrop);
     card_->setObjectName(QStringLiteral("dialogCard"));
     card_->setGraphicsEffect(new CardEffect(card_));
     card_->installEventFilter(this);
@@ -202,10 +209,16 @@ void DialogShell::done(int code) {
     if (closed_)
         return;
     closed_ = true;
+    const bool hadKeyboard = isActiveWindow();
     const QPointer<DialogShell> self(this);
     QDialog::done(code);
     if (!self)
         return;
+    backdropRefresh_->stop();
+    backdrop_ = QPixmap();
+    // Without a window manager nobody else gives the keyboard back to the window below.
+    if (hadKeyboard && coveredWindow_)
+        WindowActivation::activate(coveredWindow_);
     emit closedWith(result_);
     // Queued behind the deliveries of closedWith that are queued themselves (an awaiting
     // coroutine's), so the dialog is still there when they arrive.
@@ -224,6 +237,9 @@ bool DialogShell::eventFilter(QObject* watched, QEvent* event) {
     else if (watched == coveredWindow_ &&
              (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         coverParentWindow();
+    else if (watched == coveredWindow_ && event->type() == QEvent::UpdateRequest && isVisible() &&
+             !backdropRefresh_->isActive())
+        backdropRefresh_->start();
     return QDialog::eventFilter(watched, event);
 }
 
@@ -235,6 +251,7 @@ void DialogShell::showEvent(QShowEvent* event) {
         effectOf(card_)->setOpacity(1.0);
         scaleAnimation_->start();
     }
+    WindowActivation::activate(this);
 }
 
 void DialogShell::resizeEvent(QResizeEvent* event) {
@@ -245,6 +262,10 @@ void DialogShell::resizeEvent(QResizeEvent* event) {
 
 void DialogShell::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    if (backdrop_.isNull())
+        painter.fillRect(rect(), Qt::black);
+    else
+        painter.drawPixmap(QPoint(0, 0), backdrop_);
     painter.fillRect(rect(), Theme::scrim);
     const QRect panel = panelGeometry();
     if (panel.isEmpty())
@@ -357,4 +378,13 @@ void DialogShell::coverParentWindow() {
         setGeometry(window->geometry());
     else if (const QScreen* screen = this->screen())
         setGeometry(screen->availableGeometry());
+    takeBackdrop();
+}
+
+void DialogShell::takeBackdrop() {
+    // Only a shown dialog needs the picture. A window that is not shown has nothing on the screen
+    // to dim: the scrim then lies on black.
+    const bool wanted = isVisible() && coveredWindow_ && coveredWindow_->isVisible();
+    backdrop_ = wanted ? coveredWindow_->grab() : QPixmap();
+    update();
 }

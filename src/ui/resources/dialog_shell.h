@@ -2,17 +2,25 @@
 
 #include <QDialog>
 #include <QMargins>
+#include <QPixmap>
 #include <QPointer>
 #include <QVariant>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+class QTimer;
 class QVariantAnimation;
 class Spinner;
 
-// The base of every dialog: a frameless, translucent layer over the parent window with the
-// dialog's card centred on it.
+// The base of every dialog: a frameless layer over the parent window with the dialog's card
+// centred on it.
 //
+// - The layer is opaque: it draws a picture of the window it covers, dimmed by the scrim, so it
+//   looks the same with or without a compositor (a bare X server draws a translucent window's
+//   backdrop black). The picture is taken again, a few times a second at most, while the window
+//   below repaints (the pump monitor stays live behind a dialog).
+// - Shown, the dialog takes the keyboard (see WindowActivation), also on a bare X server; closed,
+//   it hands the keyboard back to the window it covered.
 // - The card scales in from a tenth of its size (300 ms, fast-out-slow-in) and is opaque from
 //   the start. After the first frame it is measured, and a white panel behind it takes its size
 //   (the panel animates size changes over 400 ms).
@@ -91,12 +99,17 @@ private:
     void fadeCard(double to);
     void releaseFocus();
     void coverParentWindow();
+    void takeBackdrop();
+
+    static constexpr int kBackdropRefreshMs = 100;
 
     QWidget* card_;
     Spinner* spinner_;
     QVariantAnimation* scaleAnimation_;
     QVariantAnimation* fadeAnimation_;
     QVariantAnimation* panelAnimation_;
+    QTimer* backdropRefresh_;
+    QPixmap backdrop_;
     QMargins edgeInsets_;
     QSize measuredCardSize_;
     QSize panelSize_;

@@ -5,9 +5,16 @@ Navigator::Navigator(QWidget* parent) : QStackedWidget(parent) {
 }
 
 void Navigator::push(QWidget* screen) {
+    // A screen may already have chosen the field that takes the typing (the sign-in's server
+    // address); the screen keeps it. Otherwise the screen itself takes the focus, so nothing on
+    // the screen below keeps it.
+    QWidget* chosen = screen->focusWidget();
     addWidget(screen);
     setCurrentWidget(screen);
-    screen->setFocus();
+    if (chosen && screen->isAncestorOf(chosen))
+        chosen->setFocus(Qt::OtherFocusReason);
+    else
+        screen->setFocus();
 }
 
 void Navigator::replaceAll(QWidget* screen) {

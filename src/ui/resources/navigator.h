@@ -9,7 +9,8 @@ class Navigator : public QStackedWidget {
 public:
     explicit Navigator(QWidget* parent = nullptr);
 
-    // Shows the screen on top of the current one; the navigator takes ownership.
+    // Shows the screen on top of the current one; the navigator takes ownership. The keyboard
+    // focus goes to the field the screen has chosen, or else to the screen.
     void push(QWidget* screen);
     // Drops every screen (they are deleted later, so a screen may call this from its own slot)
     // and shows the given one alone.
