@@ -236,6 +236,8 @@ void LoginTagDialogTest::emptyTagIsRefusedAndNothingSent() {
     QTest::qWait(100);
     QCOMPARE(tagRequests(), 0);
     QVERIFY(!dialog_->hasClosed());
+    // The reader types the next tag straight away: the field has the keyboard again.
+    QTRY_COMPARE_WITH_TIMEOUT(dialog_->focusWidget(), editor(), kTimeoutMs);
 }
 
 void LoginTagDialogTest::submittingSendsTheTrimmedTag_data() {

@@ -206,8 +206,13 @@ QCoro::Task<void> LoginTagDialog::login() {
         co_return;
     // The dialog takes the focus, so the field lets go of it before validating.
     setFocus(Qt::OtherFocusReason);
-    if (!form_.validate())
+    if (!form_.validate()) {
+        // A keyboard-wedge reader types the next tag at once: the field takes the keyboard again
+        // once Enter has let go of it.
+        QTimer::singleShot(0, tagField_.data(),
+                           [field = tagField_.data()] { field->setFocus(Qt::OtherFocusReason); });
         co_return;
+    }
     const QString tag = tagField_->text().trimmed();
     showBusy();
     const QPointer<LoginTagDialog> self(this);
