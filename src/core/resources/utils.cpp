@@ -547,8 +547,10 @@ std::optional<double> Utils::parseDecimal(const QString& text) {
         if (!expText.isEmpty()) {
             bool ok = false;
             exponent = expText.toLongLong(&ok);
-            if (!ok) // more digits than fit: only the sign matters
-                exponent = expText.startsWith(QLatin1Char('-')) ? -1 : 1;
+            // More digits than fit: far beyond the double range either way, so only the sign
+            // matters; the bound below stands for it.
+            if (!ok)
+                exponent = expText.startsWith(QLatin1Char('-')) ? -1000000000000 : 1000000000000;
             exponent = std::clamp<qint64>(exponent, -1000000000000, 1000000000000);
         }
         if (magnitude + exponent > 0)
