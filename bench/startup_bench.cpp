@@ -1,11 +1,15 @@
 // From process start to the first painted pump monitor, and the terminal's resident memory with
-// the pumps on screen. Starts the station simulator in this process with the given number of
-// pumps, stores a completed sign-in in a private settings file, then launches the real
-// terminal several times and waits for its start-up line.
+// the pumps on screen, each beside the same figures of an anchor launched the same way: a bare Qt
+// Widgets window that paints one text (bare_window). Starts the station simulator in this
+// process with the given number of pumps, stores a completed sign-in in a private settings file,
+// then launches the anchor and the terminal in turn several times and waits for each one's
+// start-up line.
 //
-//   startup_bench [--pumps N] [--runs N] [--settle-ms N]
+//   startup_bench [--pumps N] [--runs N] [--settle-ms N] [--terminal PATH]
 //
-// The terminal runs on the platform given by QT_QPA_PLATFORM (offscreen when unset).
+// --terminal times another build of the terminal (an earlier one, say) instead of this tree's.
+//
+// Both run on the platform given by QT_QPA_PLATFORM (offscreen when unset).
 #include "model/response/login_response.h"
 #include "resources/api_provider.h"
 #include "resources/memory_secret_store.h"
@@ -16,9 +20,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <qcoro/qcorotask.h>
@@ -75,38 +81,49 @@ qint64 residentKb(qint64 pid) {
     return -1;
 }
 
+// Runs the event loop (the simulator lives in it) until the loop is told to quit or the time is
+// up. It sleeps while nothing happens: a harness that spins takes a processor from the program it
+// times.
+void runLoop(QEventLoop& loop, int ms) {
+    QTimer timeout;
+    timeout.setSingleShot(true);
+    QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timeout.start(ms);
+    loop.exec();
+}
+
 Run runOnce(const QString& program, const QProcessEnvironment& environment, int settleMs) {
     Run run;
-    QProcess terminal;
-    terminal.setProcessEnvironment(environment);
-    terminal.setProcessChannelMode(QProcess::SeparateChannels);
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::SeparateChannels);
     QByteArray errors;
     QElapsedTimer clock;
-    QObject::connect(&terminal, &QProcess::readyReadStandardError, [&] {
-        errors += terminal.readAllStandardError();
+    QEventLoop starting;
+    QObject::connect(&process, &QProcess::readyReadStandardError, [&] {
+        errors += process.readAllStandardError();
         const qsizetype at = errors.indexOf("pump monitor painted");
         if (run.firstPaintMs < 0 && at >= 0) {
             run.firstPaintMs = clock.elapsed();
             run.paintedLine = errors.mid(at).split('\n').first();
+            starting.quit();
         }
     });
+    QObject::connect(&process, &QProcess::finished, &starting, &QEventLoop::quit);
+    QObject::connect(&process, &QProcess::errorOccurred, &starting, &QEventLoop::quit);
     clock.start();
-    terminal.start(program, {});
-    while (run.firstPaintMs < 0 && clock.elapsed() < kStartTimeoutMs &&
-           terminal.state() != QProcess::NotRunning)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    process.start(program, {});
+    runLoop(starting, kStartTimeoutMs);
     if (run.firstPaintMs >= 0) {
         // Let the live feed run a while, so the figure is the steady state, not the first frame.
-        QElapsedTimer settle;
-        settle.start();
-        while (settle.elapsed() < settleMs)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        run.rssKb = residentKb(terminal.processId());
+        QEventLoop settling;
+        runLoop(settling, settleMs);
+        run.rssKb = residentKb(process.processId());
     } else {
-        std::fprintf(stderr, "the terminal did not paint the monitor:\n%s\n", errors.constData());
+        std::fprintf(stderr, "%s did not paint:\n%s\n", qPrintable(program), errors.constData());
     }
-    terminal.kill();
-    terminal.waitForFinished();
+    process.kill();
+    process.waitForFinished();
     return run;
 }
 
@@ -127,7 +144,10 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption settleOption(QStringLiteral("settle-ms"),
                                           QStringLiteral("Wait before reading the memory"),
                                           QStringLiteral("N"), QStringLiteral("3000"));
-    parser.addOptions({pumpsOption, runsOption, settleOption});
+    const QCommandLineOption terminalOption(
+        QStringLiteral("terminal"), QStringLiteral("The terminal program to time"),
+        QStringLiteral("PATH"), QStringLiteral(VARKO_TERMINAL_PATH));
+    parser.addOptions({pumpsOption, runsOption, settleOption, terminalOption});
     parser.process(app);
 
     QTemporaryDir configHome;
@@ -151,16 +171,33 @@ int main(int argc, char* argv[]) {
 
     QList<qint64> paints;
     QList<qint64> memory;
+    QList<qint64> anchorPaints;
+    QList<qint64> anchorMemory;
     const int runs = std::max(1, parser.value(runsOption).toInt());
+    const int settleMs = parser.value(settleOption).toInt();
+    const QString terminalPath = parser.value(terminalOption);
     for (int i = 0; i < runs; ++i) {
-        const Run run = runOnce(QStringLiteral(VARKO_TERMINAL_PATH), environment,
-                                parser.value(settleOption).toInt());
-        if (run.firstPaintMs < 0)
+        // Turn about, so neither always starts right after the other has left.
+        Run terminal;
+        Run anchor;
+        if (i % 2 == 0) {
+            anchor = runOnce(QStringLiteral(VARKO_BARE_WINDOW_PATH), environment, settleMs);
+            terminal = runOnce(terminalPath, environment, settleMs);
+        } else {
+            terminal = runOnce(terminalPath, environment, settleMs);
+            anchor = runOnce(QStringLiteral(VARKO_BARE_WINDOW_PATH), environment, settleMs);
+        }
+        if (terminal.firstPaintMs < 0 || anchor.firstPaintMs < 0)
             return 1;
-        std::printf("run %d: first painted monitor after %lld ms, resident %lld KiB (%s)\n", i + 1,
-                    qlonglong(run.firstPaintMs), qlonglong(run.rssKb), run.paintedLine.constData());
-        paints << run.firstPaintMs;
-        memory << run.rssKb;
+        std::printf("run %d: first painted monitor after %lld ms, resident %lld KiB (%s); "
+                    "bare window after %lld ms, resident %lld KiB\n",
+                    i + 1, qlonglong(terminal.firstPaintMs), qlonglong(terminal.rssKb),
+                    terminal.paintedLine.constData(), qlonglong(anchor.firstPaintMs),
+                    qlonglong(anchor.rssKb));
+        paints << terminal.firstPaintMs;
+        memory << terminal.rssKb;
+        anchorPaints << anchor.firstPaintMs;
+        anchorMemory << anchor.rssKb;
     }
     std::printf("%s pumps, %d runs: start to first painted monitor median %lld ms (max %lld); "
                 "resident memory median %.1f MiB (max %.1f)\n",
@@ -168,5 +205,14 @@ int main(int argc, char* argv[]) {
                 qlonglong(*std::max_element(paints.begin(), paints.end())),
                 double(median(memory)) / 1024.0,
                 double(*std::max_element(memory.begin(), memory.end())) / 1024.0);
+    std::printf("bare window, %d runs: start to first paint median %lld ms (max %lld); resident "
+                "memory median %.1f MiB (max %.1f)\n",
+                runs, qlonglong(median(anchorPaints)),
+                qlonglong(*std::max_element(anchorPaints.begin(), anchorPaints.end())),
+                double(median(anchorMemory)) / 1024.0,
+                double(*std::max_element(anchorMemory.begin(), anchorMemory.end())) / 1024.0);
+    std::printf("terminal over bare window: start %.2fx, resident memory +%.1f MiB\n",
+                double(median(paints)) / double(std::max<qint64>(1, median(anchorPaints))),
+                double(median(memory) - median(anchorMemory)) / 1024.0);
     return 0;
 }

@@ -45,6 +45,73 @@ QStringList numbers(const QList<Pump>& pumps) {
     return out;
 }
 
+// A pump with every key the feed sends, in the feed's order; the keys in changes replace or
+// follow them.
+Json feedPump(int number, const Json& changes = Json::object()) {
+    Json pump = {{"id", number},
+                 {"fp", std::to_string(number)},
+                 {"idUser", ""},
+                 {"idPerson", ""},
+                 {"idGasAuthorization", ""},
+                 {"personName", ""},
+                 {"createdAt", "2026-12-15 08:30:00"},
+                 {"idProduct", "1"},
+                 {"productName", "Súper"},
+                 {"omni", "0"},
+                 {"amount", "0"},
+                 {"volume", "0"},
+                 {"nozzle", "1"},
+                 {"authPos", "1"},
+                 {"transId", "123456"},
+                 {"endTime", nullptr},
+                 {"idGasAuthType", "2"},
+                 {"tstat", "I"},
+                 {"pstat", "i"},
+                 {"ft", "0"},
+                 {"ppu", "745.00"},
+                 {"status", "1"},
+                 {"idOperationCenter", 11},
+                 {"idCompany", 1}};
+    for (const auto& [key, value] : changes.items())
+        pump[key] = value;
+    return pump;
+}
+
+// The station's five pumps as the feed sends them, pump `changed` (if any) with the changes.
+QByteArray station(int changed = 0, const Json& changes = Json::object()) {
+    Json pumps = Json::array();
+    for (int i = 1; i <= 5; ++i)
+        pumps.push_back(i == changed ? feedPump(i, changes) : feedPump(i));
+    return liveFrame(pumps);
+}
+
+// Every field of every pump, so two lists compare equal only when they are.
+QStringList everyField(const QList<Pump>& pumps) {
+    QStringList out;
+    for (const Pump& pump : pumps)
+        out << JsonIo::dump(pump.toJson());
+    return out;
+}
+
+// The merge read straight from its promise: each cell takes the first live pump with its
+// number; the frame is read by a decoder that has seen no frame before.
+QList<Pump> mergedFreshly(QList<Pump> grid, const QByteArray& frame, int& replaced) {
+    replaced = 0;
+    const std::optional<QList<Pump>> live = PumpFrameDecoder().decode(frame);
+    if (!live)
+        return grid;
+    for (Pump& cell : grid) {
+        for (const Pump& pump : *live) {
+            if (pump.fp == cell.fp) {
+                cell = pump;
+                ++replaced;
+                break;
+            }
+        }
+    }
+    return grid;
+}
+
 } // namespace
 
 class PumpsBlocTest : public QObject {
@@ -253,6 +320,145 @@ private slots:
         QVERIFY(fixture_->lastRequest("/public/pumps/monitor"));
         QVERIFY(events_.isEmpty());
         QVERIFY(bloc_->currentPumps().isEmpty());
+    }
+
+    // A live feed repeats the whole station in every frame; the bloc keeps pumps whose JSON did
+    // not change instead of reading them again. Whatever the sequence of frames, the grid after
+    // each one, and every list published on the way, must be what a fresh reading gives.
+    void liveSequencesMergeAsReadFreshly_data() {
+        QTest::addColumn<QList<QByteArray>>("frames");
+        const Json busy = {{"idUser", "12"},
+                           {"personName", "Ana Solís"},
+                           {"amount", "100.00"},
+                           {"tstat", "A"},
+                           {"pstat", "p"}};
+        QTest::newRow("one pump changed") << QList<QByteArray>{station(), station(3, busy)};
+        QTest::newRow("changes move from pump to pump") << QList<QByteArray>{
+            station(),        station(3, busy), station(4, busy), station(1, {{"amount", "5.00"}}),
+            station(1, busy), station()};
+        QTest::newRow("a number late in the pump changed")
+            << QList<QByteArray>{station(), station(2, {{"idCompany", 2}}), station()};
+        QTest::newRow("a number turned into true, which is refused")
+            << QList<QByteArray>{station(), station(1, {{"id", true}}), station()};
+        QTest::newRow("a text late in the pump changed") << QList<QByteArray>{
+            station(), station(5, {{"status", "0"}}), station(5, {{"endTime", "08:41:02"}})};
+        QTest::newRow("a text became null, then empty")
+            << QList<QByteArray>{station(), station(2, {{"idUser", nullptr}}), station()};
+        QTest::newRow("a text moved to the next field")
+            << QList<QByteArray>{station(1, {{"idUser", "12"}}), station(1, {{"idPerson", "12"}})};
+        QTest::newRow("a key added late, then dropped")
+            << QList<QByteArray>{station(), station(4, {{"extra", "x"}}), station()};
+        QTest::newRow("the same texts, written with other escapes") << QList<QByteArray>{
+            station(2, {{"personName", "Ana \"la\" Solís"}}),
+            withContent("[{\"fp\":\"2\",\"personName\":\"Ana \\\"la\\\" Sol\\u00eds\"}]"),
+            withContent("[{\"fp\":\"2\",\"personName\":\"\\u0041na \\\"la\\\" Solís\"}]"),
+            station(2, {{"personName", "Ana \"la\" Solís"}})};
+        QTest::newRow("identical frames")
+            << QList<QByteArray>{station(3, busy), station(3, busy), station(3, busy)};
+        const QByteArray one = liveFrame(Json::array({feedPump(1)}));
+        QTest::newRow("the pump set changes") << QList<QByteArray>{
+            station(),
+            liveFrame(Json::array(
+                {feedPump(5), feedPump(4, busy), feedPump(3), feedPump(2), feedPump(1)})),
+            liveFrame(Json::array({feedPump(4, busy), feedPump(5)})),
+            liveFrame(Json::array(
+                {feedPump(1), feedPump(2), feedPump(9), feedPump(3), feedPump(4), feedPump(5)})),
+            liveFrame(Json::array({feedPump(2), feedPump(2, busy), feedPump(1)})),
+            one,
+            station(1, busy)};
+        QTest::newRow("the first of a repeated number leaves") << QList<QByteArray>{
+            liveFrame(Json::array(
+                {feedPump(2, {{"amount", "1.00"}}), feedPump(2, {{"amount", "2.00"}})})),
+            liveFrame(Json::array({feedPump(3), feedPump(2, {{"amount", "2.00"}})}))};
+        QTest::newRow("placeholders")
+            << QList<QByteArray>{liveFrame(Json::array({feedPump(1), Json{{"tstat", "X"}}})),
+                                 liveFrame(Json::array({feedPump(1), Json{{"tstat", "Y"}}})),
+                                 liveFrame(Json::array({feedPump(1), Json{{"tstat", "Y"}}}))};
+        QTest::newRow("nested values")
+            << QList<QByteArray>{station(2, {{"extra", {1, 2}}}), station(2, {{"extra", {1, 2}}}),
+                                 station(2, {{"extra", {1, 3}}, {"amount", "7.00"}})};
+        QTest::newRow("refused and empty frames in between")
+            << QList<QByteArray>{station(3, busy), QByteArray("{\"content\":"),
+                                 station(3, busy), withContent("[{\"fp\":\"3\",\"amount\":5}]"),
+                                 station(3, busy), QByteArray("{\"content\":null}"),
+                                 station(3, busy), liveFrame(Json::array()),
+                                 station(3, busy)};
+        QTest::newRow("a frame only the record reader reads, in between")
+            << QList<QByteArray>{station(3, busy),
+                                 withContent(("[" + feedPump(3, {{"amount", "1.00"}}).dump() +
+                                              ",{\"fp\":\"4\",\"x\":18446744073709551616}]")
+                                                 .c_str()),
+                                 station(3, busy), station(3, busy)};
+    }
+    void liveSequencesMergeAsReadFreshly() {
+        QFETCH(QList<QByteArray>, frames);
+        QList<Pump> grid;
+        for (int i = 1; i <= 5; ++i)
+            grid << Pump::fromJson(feedPump(i));
+        bloc_->applyMonitor(grid);
+        QList<QStringList> published;
+        QList<QList<Pump>> held; // kept like a page that has not repainted yet
+        for (qsizetype step = 0; step < frames.size(); ++step) {
+            events_.clear();
+            int replaced = 0;
+            grid = mergedFreshly(grid, frames[step], replaced);
+            bloc_->onFrame(frames[step]);
+            QCOMPARE(everyField(bloc_->currentPumps()), everyField(grid));
+            QCOMPARE(events_.size(), replaced);
+            for (const auto& event : std::as_const(events_)) {
+                QVERIFY(event.value);
+                QCOMPARE(everyField(*event.value), everyField(grid));
+            }
+            if (!events_.isEmpty()) {
+                held << *events_.last().value;
+                published << everyField(grid);
+            }
+        }
+        // The lists handed out earlier are still what they were when published.
+        for (qsizetype i = 0; i < held.size(); ++i)
+            QCOMPARE(everyField(held[i]), published[i]);
+    }
+
+    // The decoder tells which pumps it kept from the frame before: exactly those whose JSON is
+    // the same, and none after a frame that gave nothing.
+    void frameDecoderKeepsUnchangedPumps_data() {
+        QTest::addColumn<QList<QByteArray>>("frames");
+        QTest::addColumn<QList<bool>>("unchanged");
+        const QList<bool> none{false, false, false, false, false};
+        QTest::newRow("first frame") << QList<QByteArray>{station()} << none;
+        QTest::newRow("identical frame")
+            << QList<QByteArray>{station(), station()} << QList<bool>{true, true, true, true, true};
+        QTest::newRow("one pump changed")
+            << QList<QByteArray>{station(), station(3, {{"amount", "1.00"}})}
+            << QList<bool>{true, true, false, true, true};
+        QTest::newRow("last field of the last pump changed")
+            << QList<QByteArray>{station(), station(5, {{"idCompany", 2}})}
+            << QList<bool>{true, true, true, true, false};
+        QTest::newRow("pumps reordered")
+            << QList<QByteArray>{station(),
+                                 liveFrame(Json::array({feedPump(2), feedPump(1), feedPump(3)}))}
+            << QList<bool>{false, false, true};
+        QTest::newRow("after a refused frame")
+            << QList<QByteArray>{station(), QByteArray("{\"content\":"), station()} << none;
+        QTest::newRow("after a frame without pumps")
+            << QList<QByteArray>{station(), QByteArray("{\"content\":null}"), station()} << none;
+        QTest::newRow("nested values are always read")
+            << QList<QByteArray>{station(1, {{"extra", {1}}}), station(1, {{"extra", {1}}})}
+            << QList<bool>{false, true, true, true, true};
+    }
+    void frameDecoderKeepsUnchangedPumps() {
+        QFETCH(QList<QByteArray>, frames);
+        QFETCH(QList<bool>, unchanged);
+        PumpFrameDecoder decoder;
+        for (const QByteArray& frame : std::as_const(frames))
+            decoder.read(frame);
+        QList<bool> kept;
+        for (qsizetype i = 0; i < decoder.lastPumps().size(); ++i)
+            kept << decoder.isUnchanged(i);
+        QCOMPARE(kept, unchanged);
+        const auto fresh = PumpFrameDecoder().decode(frames.last());
+        QVERIFY(fresh);
+        QCOMPARE(everyField(decoder.lastPumps()), everyField(*fresh));
     }
 
     // The streaming frame reader and the document reader must agree on every pump.

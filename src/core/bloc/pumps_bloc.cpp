@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QPointer>
 #include <exception>
+#include <utility>
 
 PumpsBloc::PumpsBloc(Repository repository, QObject* parent)
     : BaseBloc(parent), repository_(std::move(repository)) {}
@@ -36,9 +37,17 @@ QCoro::Task<void> PumpsBloc::fetchPumps() {
 }
 
 void PumpsBloc::applyMonitor(const std::optional<QList<Pump>>& monitor) {
-    current_ = monitor.value_or(QList<Pump>{});
-    current_.resize(paddedLength(current_.size()));
+    QList<Pump> pumps = monitor.value_or(QList<Pump>{});
+    pumps.resize(paddedLength(pumps.size()));
+    restart(std::move(pumps));
     pumps_.add(current_);
+}
+
+void PumpsBloc::restart(QList<Pump> pumps) {
+    current_ = std::move(pumps);
+    sources_.clear();
+    previous_.clear();
+    previousDiffers_.clear();
 }
 
 void PumpsBloc::retry() {
@@ -47,13 +56,17 @@ void PumpsBloc::retry() {
 }
 
 void PumpsBloc::onFrame(const QByteArray& body) {
-    if (auto live = decoder_.decode(body))
-        updatePumps(std::move(*live));
+    if (decoder_.read(body))
+        merge(decoder_.lastPumps(), true);
+    else
+        sources_.clear();
 }
 
-void PumpsBloc::updatePumps(QList<Pump> live) {
-    if (current_.isEmpty() || live.isEmpty())
-        return;
+void PumpsBloc::updatePumps(const QList<Pump>& live) {
+    merge(live, false);
+}
+
+QList<qsizetype> PumpsBloc::matchLive(const QList<Pump>& live) const {
     // First live pump per number; placeholders (no number) match only placeholders.
     QHash<QString, qsizetype> firstByNumber;
     firstByNumber.reserve(live.size());
@@ -66,11 +79,7 @@ void PumpsBloc::updatePumps(QList<Pump> live) {
             firstPlaceholder = i;
         }
     }
-    // Which live pump replaces each current one, and how often each live pump is taken: one
-    // taken once is moved into place, one taken more often (repeated numbers) is copied.
     QList<qsizetype> matches(current_.size(), -1);
-    QList<int> uses(live.size(), 0);
-    qsizetype replaced = 0;
     for (qsizetype i = 0; i < current_.size(); ++i) {
         const std::optional<QString>& number = current_[i].fp;
         qsizetype match = firstPlaceholder;
@@ -78,26 +87,61 @@ void PumpsBloc::updatePumps(QList<Pump> live) {
             const auto it = firstByNumber.constFind(*number);
             match = it == firstByNumber.constEnd() ? -1 : *it;
         }
-        if (match < 0)
-            continue;
         matches[i] = match;
-        ++uses[match];
-        ++replaced;
     }
-    for (qsizetype i = 0; i < current_.size(); ++i) {
+    return matches;
+}
+
+void PumpsBloc::merge(const QList<Pump>& live, bool fromDecoder) {
+    if (current_.isEmpty() || live.isEmpty()) {
+        sources_.clear();
+        return;
+    }
+    const QList<qsizetype> matches = matchLive(live);
+    const bool sameSources = fromDecoder && sources_.size() == matches.size();
+    QList<qsizetype> changed;
+    qsizetype replaced = 0;
+    for (qsizetype i = 0; i < matches.size(); ++i) {
         const qsizetype match = matches[i];
         if (match < 0)
             continue;
-        if (--uses[match] == 0)
-            current_[i] = std::move(live[match]);
-        else
-            current_[i] = live[match];
+        ++replaced;
+        if (!sameSources || sources_.at(i) != match || !decoder_.isUnchanged(match))
+            changed.append(i);
     }
+    replaceCells(changed, matches, live);
+    if (fromDecoder)
+        sources_ = matches;
+    else
+        sources_.clear();
     // One emission per replaced pump, all carrying the same list. Emitting after the whole
     // merge keeps it linear: a listener holding the previous list would otherwise force a full
     // copy of the list on every replacement.
     for (qsizetype i = 0; i < replaced; ++i)
         pumps_.add(current_);
+}
+
+void PumpsBloc::replaceCells(const QList<qsizetype>& cells, const QList<qsizetype>& matches,
+                             const QList<Pump>& live) {
+    if (cells.isEmpty())
+        return;
+    // The list published before the current one differs from it only in the cells the last
+    // merge replaced; once its listeners have let go of it, catching up on those is cheaper than
+    // copying the whole current list. Should a listener still hold it, writing to it copies it
+    // first, as any shared list does.
+    QList<Pump> next;
+    if (previous_.size() == current_.size()) {
+        next = std::move(previous_);
+        for (const qsizetype i : std::as_const(previousDiffers_))
+            next[i] = current_.at(i);
+    } else {
+        next = current_;
+    }
+    for (const qsizetype i : cells)
+        next[i] = live.at(matches.at(i));
+    previous_ = std::move(current_);
+    current_ = std::move(next);
+    previousDiffers_ = cells;
 }
 
 void PumpsBloc::dispose() {

@@ -30,15 +30,34 @@ public:
     // Replaces, in place, each current pump by the first live pump with the same number and
     // publishes the list once per replaced pump. Unknown pumps are dropped; nothing happens
     // while no list is loaded.
-    void updatePumps(QList<Pump> live);
+    void updatePumps(const QList<Pump>& live);
     void dispose();
 
     // The length of a grid holding n pumps: the next multiple of five.
     static qsizetype paddedLength(qsizetype n);
 
 private:
+    // For each current pump, the position of the live pump that replaces it, or -1.
+    QList<qsizetype> matchLive(const QList<Pump>& live) const;
+    // The merge of updatePumps(). With fromDecoder, live is the decoder's last frame, and a cell
+    // that took the pump at the same position of the frame before is left alone when the decoder
+    // read that pump from unchanged JSON: it already holds the very same pump.
+    void merge(const QList<Pump>& live, bool fromDecoder);
+    // Publishes a list in which the given cells hold the given live pumps.
+    void replaceCells(const QList<qsizetype>& cells, const QList<qsizetype>& matches,
+                      const QList<Pump>& live);
+    void restart(QList<Pump> pumps);
+
     Repository repository_;
     Stream<QList<Pump>> pumps_;
     QList<Pump> current_;
     PumpFrameDecoder decoder_;
+    // What each cell took from the decoder's last frame (see merge()); empty when the cells do
+    // not come from that frame.
+    QList<qsizetype> sources_;
+    // The list published before current_ and the cells in which the two differ. Listeners let go
+    // of a list when the next one arrives, so the next merge can usually bring this one up to
+    // date in place instead of copying every pump of current_.
+    QList<Pump> previous_;
+    QList<qsizetype> previousDiffers_;
 };

@@ -2,12 +2,15 @@
 
 #include "resources/json_io.h"
 
+#include <bit>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <simdjson.h>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -44,6 +47,106 @@ private:
     std::unordered_map<std::string, QString, Hash, std::equal_to<>> texts_;
 };
 
+// The JSON a pump was read from, in a form that is cheap to compare with the next frame's pump:
+// its keys and text values as one run of bytes, taken where the parser laid them out one after
+// another, and per field where its texts lie in that run, or the value itself when it is not a
+// text. Two pumps with equal prints read into equal records.
+class PumpPrint {
+public:
+    // Takes the print of a pump object. An object that cannot be compared this way (a nested
+    // value, texts not laid out in order) gets a print that matches nothing.
+    void take(simdjson::dom::object object) {
+        shape_.clear();
+        bytes_ = {};
+        start_ = nullptr;
+        end_ = nullptr;
+        comparable_ = true;
+        for (const auto field : object) {
+            place(field.key);
+            if (!comparable_)
+                return;
+            addValue(field.value);
+            if (!comparable_)
+                return;
+        }
+        if (start_)
+            bytes_ = std::string_view(start_, static_cast<std::size_t>(end_ - start_));
+    }
+
+    // Whether the pump this print was just taken from reads exactly as the stored one.
+    bool matches(const PumpPrint& stored) const {
+        return comparable_ && stored.comparable_ && shape_ == stored.shape_ &&
+               bytes_ == stored.kept_;
+    }
+
+    // Keeps a print just taken past the parser's next frame: its bytes are copied out of the
+    // parser's buffer.
+    void storeFrom(PumpPrint& taken) {
+        shape_.swap(taken.shape_);
+        comparable_ = taken.comparable_;
+        kept_.assign(taken.bytes_);
+    }
+
+private:
+    // Texts this far apart are still taken as one run (the parser puts a length and a terminator
+    // between them); anything else is not compared.
+    static constexpr std::ptrdiff_t kMaxGap = 8;
+    static constexpr std::size_t kMaxRun = std::numeric_limits<std::uint32_t>::max();
+
+    void place(std::string_view text) {
+        const char* at = text.data();
+        if (!start_) {
+            start_ = at;
+        } else if (at < end_ || at - end_ > kMaxGap) {
+            comparable_ = false;
+            return;
+        }
+        end_ = at + text.size();
+        const auto offset = static_cast<std::size_t>(at - start_);
+        if (offset > kMaxRun || text.size() > kMaxRun) {
+            comparable_ = false;
+            return;
+        }
+        shape_.push_back(std::uint64_t(offset) << 32 | text.size());
+    }
+
+    void addValue(simdjson::dom::element value) {
+        using simdjson::dom::element_type;
+        const element_type type = value.type();
+        shape_.push_back(static_cast<std::uint64_t>(type));
+        switch (type) {
+        case element_type::STRING:
+            place(value.get_string().value_unsafe());
+            return;
+        case element_type::INT64:
+            shape_.push_back(static_cast<std::uint64_t>(value.get_int64().value_unsafe()));
+            return;
+        case element_type::UINT64:
+            shape_.push_back(value.get_uint64().value_unsafe());
+            return;
+        case element_type::DOUBLE:
+            shape_.push_back(std::bit_cast<std::uint64_t>(value.get_double().value_unsafe()));
+            return;
+        case element_type::BOOL:
+            shape_.push_back(value.get_bool().value_unsafe() ? 1 : 0);
+            return;
+        case element_type::NULL_VALUE:
+            return;
+        case element_type::ARRAY:
+        case element_type::OBJECT:
+            comparable_ = false;
+            return;
+        }
+    }
+
+    std::vector<std::uint64_t> shape_;
+    std::string_view bytes_; // a print just taken: in the parser's buffer
+    std::string kept_;       // a stored print: its own copy
+    const char* start_ = nullptr;
+    const char* end_ = nullptr;
+    bool comparable_ = false;
+};
+
 } // namespace
 
 struct PumpFrameDecoder::Parsers {
@@ -54,6 +157,13 @@ struct PumpFrameDecoder::Parsers {
     simdjson::dom::parser outer;
     simdjson::dom::parser inner;
     TextPool texts;
+
+    // The last frame read: its pumps, where each came from, and which were kept from the frame
+    // before.
+    QList<Pump> pumps;
+    std::vector<PumpPrint> prints;
+    std::vector<bool> unchanged;
+    PumpPrint scratch;
 };
 
 namespace {
@@ -134,10 +244,7 @@ void readField(Pump& pump, std::string_view key, element value, TextPool& pool) 
     // Other keys are not ours to read.
 }
 
-Pump readPump(element value, TextPool& pool) {
-    simdjson::dom::object object;
-    if (value.get_object().get(object))
-        throw Malformed{};
+Pump readPump(simdjson::dom::object object, TextPool& pool) {
     Pump pump;
     // A key given twice is read twice and the last one stays, as the document reader does.
     for (const auto field : object)
@@ -145,18 +252,14 @@ Pump readPump(element value, TextPool& pool) {
     return pump;
 }
 
-QList<Pump> readPumps(simdjson::dom::parser& parser, std::string_view content, TextPool& pool) {
+simdjson::dom::array readArray(simdjson::dom::parser& parser, std::string_view content) {
     element document;
     if (parser.parse(content.data(), content.size()).get(document))
         throw Malformed{};
     simdjson::dom::array array;
     if (document.get_array().get(array))
         throw Malformed{};
-    QList<Pump> pumps;
-    pumps.reserve(static_cast<qsizetype>(array.size()));
-    for (const element value : array)
-        pumps.append(readPump(value, pool));
-    return pumps;
+    return array;
 }
 
 } // namespace
@@ -166,18 +269,48 @@ PumpFrameDecoder::PumpFrameDecoder() : parsers_(std::make_unique<Parsers>()) {}
 PumpFrameDecoder::~PumpFrameDecoder() = default;
 
 std::optional<QList<Pump>> PumpFrameDecoder::decode(const QByteArray& body) {
+    if (!read(body))
+        return std::nullopt;
+    return parsers_->pumps;
+}
+
+const QList<Pump>& PumpFrameDecoder::lastPumps() const {
+    return parsers_->pumps;
+}
+
+bool PumpFrameDecoder::isUnchanged(qsizetype index) const {
+    const std::vector<bool>& unchanged = parsers_->unchanged;
+    return index >= 0 && static_cast<std::size_t>(index) < unchanged.size() &&
+           unchanged[static_cast<std::size_t>(index)];
+}
+
+void PumpFrameDecoder::forget() {
+    parsers_->pumps.clear();
+    parsers_->prints.clear();
+    parsers_->unchanged.clear();
+}
+
+bool PumpFrameDecoder::read(const QByteArray& body) {
     try {
-        return decodeFast(body);
+        if (readFast(body))
+            return true;
     } catch (const Malformed&) {
         // The fast reader refuses some frames the record reader accepts for reasons that have
         // nothing to do with pumps: a number beyond 64 bits or nesting deeper than it goes, in a
         // key nobody reads. Such a frame is read again the ordinary way, so the two readers
         // never disagree on what reaches the grid.
-        return decodeWithRecordReader(body);
+        forget();
+        if (std::optional<QList<Pump>> pumps = decodeWithRecordReader(body)) {
+            parsers_->pumps = std::move(*pumps);
+            parsers_->unchanged.assign(static_cast<std::size_t>(parsers_->pumps.size()), false);
+            return true;
+        }
     }
+    forget();
+    return false;
 }
 
-std::optional<QList<Pump>> PumpFrameDecoder::decodeFast(const QByteArray& body) {
+bool PumpFrameDecoder::readFast(const QByteArray& body) {
     element document;
     if (parsers_->outer.parse(body.constData(), static_cast<size_t>(body.size())).get(document))
         throw Malformed{};
@@ -191,11 +324,33 @@ std::optional<QList<Pump>> PumpFrameDecoder::decodeFast(const QByteArray& body) 
             content = field.value;
     }
     if (!content || content->is_null())
-        return std::nullopt;
+        return false;
     std::string_view inner;
     if (content->get_string().get(inner))
         throw Malformed{};
-    return readPumps(parsers_->inner, inner, parsers_->texts);
+    const simdjson::dom::array array = readArray(parsers_->inner, inner);
+
+    Parsers& state = *parsers_;
+    const std::size_t count = array.size();
+    const std::size_t before = state.prints.size();
+    state.prints.resize(count);
+    state.unchanged.assign(count, false);
+    state.pumps.resize(static_cast<qsizetype>(count));
+    std::size_t index = 0;
+    for (const element value : array) {
+        simdjson::dom::object pump;
+        if (value.get_object().get(pump))
+            throw Malformed{};
+        state.scratch.take(pump);
+        if (index < before && state.scratch.matches(state.prints[index])) {
+            state.unchanged[index] = true;
+        } else {
+            state.pumps[static_cast<qsizetype>(index)] = readPump(pump, state.texts);
+            state.prints[index].storeFrom(state.scratch);
+        }
+        ++index;
+    }
+    return true;
 }
 
 std::optional<QList<Pump>> PumpFrameDecoder::decodeWithRecordReader(const QByteArray& body) {

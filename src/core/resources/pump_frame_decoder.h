@@ -13,6 +13,10 @@
 // it reads pumps exactly as Pump::fromJson does (same keys, same type rules). A frame the fast
 // reader refuses is read once more with the record reader before it is dropped, so the result
 // is always the record reader's.
+//
+// Frames repeat the whole station while usually only a few pumps move, so the decoder keeps the
+// last frame it read: a pump whose JSON is exactly the one at the same position of that frame is
+// not converted again, it is the same pump.
 class PumpFrameDecoder {
 public:
     PumpFrameDecoder();
@@ -25,10 +29,21 @@ public:
     // wrong type).
     std::optional<QList<Pump>> decode(const QByteArray& body);
 
+    // Reads the frame into lastPumps(), as decode() would give them; false (and no pumps) when
+    // decode() would give nothing.
+    bool read(const QByteArray& body);
+    // The pumps of the last frame read.
+    const QList<Pump>& lastPumps() const;
+    // Whether the pump at this position of the last frame came from the same JSON as the pump at
+    // the same position of the frame read before it, and so equals it in every field. Never true
+    // after a frame that gave nothing, nor for a frame the record reader had to read.
+    bool isUnchanged(qsizetype index) const;
+
 private:
     // Throws (a private error type) for any frame it refuses.
-    std::optional<QList<Pump>> decodeFast(const QByteArray& body);
+    bool readFast(const QByteArray& body);
     static std::optional<QList<Pump>> decodeWithRecordReader(const QByteArray& body);
+    void forget();
 
     struct Parsers;
     std::unique_ptr<Parsers> parsers_;

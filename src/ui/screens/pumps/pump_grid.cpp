@@ -38,13 +38,14 @@ void PumpGrid::setPumps(const QList<Pump>& pumps) {
         connect(tile, &PumpTile::tapped, this, [this, index] { emit pumpTapped(index); });
         tiles_.append(tile);
     }
+    // New tiles take their place first, so each is drawn for its pump once, at its size.
+    if (tiles_.size() != before)
+        placeTiles();
     lastChanged_ = 0;
     for (qsizetype i = 0; i < pumps.size(); ++i) {
         if (tiles_[i]->setPump(pumps[i]))
             ++lastChanged_;
     }
-    if (tiles_.size() != before)
-        placeTiles();
 }
 
 void PumpGrid::layoutFor(int width, const QSize& window) {

@@ -4,12 +4,14 @@
 #include "resources/custom_widgets.h"
 #include "resources/theme.h"
 
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmapCache>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -39,13 +41,16 @@ constexpr int kNameMinPixels = 15;
 constexpr int kAmountMaxPixels = 16;
 constexpr int kAmountMinPixels = 13;
 
-// Scaled pictures are shared by every tile: a grid of 64 pumps needs a handful of them.
+// Scaled pictures are shared by every tile: a grid of 64 pumps needs a handful of them. Only the
+// scaled picture is kept: the full-size one is read as an image, which, unlike a pixmap loaded
+// from a file, does not stay in the pixmap cache.
 QPixmap scaledPicture(const QString& path, int height) {
     const QString key = path + QLatin1Char('@') + QString::number(height);
     QPixmap pixmap;
     if (QPixmapCache::find(key, &pixmap))
         return pixmap;
-    pixmap = QPixmap(path).scaledToHeight(std::max(1, height), Qt::SmoothTransformation);
+    pixmap = QPixmap::fromImage(
+        QImage(path).scaledToHeight(std::max(1, height), Qt::SmoothTransformation));
     QPixmapCache::insert(key, pixmap);
     return pixmap;
 }
@@ -64,19 +69,8 @@ void drawPicture(QPainter& painter, const QRectF& area, const QPixmap& pixmap) {
 
 } // namespace
 
-PumpTile::PumpTile(QWidget* parent)
-    : QWidget(parent), name_(new AutoSizeText(kNameMaxPixels, kNameMinPixels,
-                                              AutoSizeText::Overflow::Marquee, this)),
-      amount_(new AutoSizeText(kAmountMaxPixels, kAmountMinPixels, AutoSizeText::Overflow::Ellipsis,
-                               this)),
-      volume_(new AutoSizeText(kAmountMaxPixels, kAmountMinPixels, AutoSizeText::Overflow::Ellipsis,
-                               this)) {
+PumpTile::PumpTile(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("pumpTile"));
-    name_->setObjectName(QStringLiteral("pumpAttendant"));
-    amount_->setObjectName(QStringLiteral("pumpAmount"));
-    volume_->setObjectName(QStringLiteral("pumpVolume"));
-    for (AutoSizeText* text : {name_, amount_, volume_})
-        text->hide();
     face_ = faceOf(pump_);
 }
 
@@ -160,7 +154,7 @@ QString PumpTile::volumeText() const {
 }
 
 bool PumpTile::isNameScrolling() const {
-    return name_->isScrolling();
+    return name_ && name_->isScrolling();
 }
 
 PumpTile::Geometry PumpTile::computeGeometry() const {
@@ -226,14 +220,18 @@ PumpTile::Geometry PumpTile::computeGeometry() const {
 
 void PumpTile::relayout() {
     geometry_ = computeGeometry();
-    name_->setGeometry(geometry_.nameRow.toAlignedRect());
-    amount_->setGeometry(geometry_.amountRow.toAlignedRect());
-    volume_->setGeometry(geometry_.volumeRow.toAlignedRect());
+    for (const auto& [text, row] :
+         {std::pair{name_, geometry_.nameRow}, std::pair{amount_, geometry_.amountRow},
+          std::pair{volume_, geometry_.volumeRow}}) {
+        if (text)
+            text->setGeometry(row.toAlignedRect());
+    }
     prepareDrawing();
 }
 
 void PumpTile::prepareDrawing() {
-    if (isPlaceholder())
+    // A tile not yet placed has nothing worth preparing: its first size prepares it.
+    if (isPlaceholder() || width() <= 0 || height() <= 0)
         return;
     const auto height = [](const QRectF& area) {
         return static_cast<int>(std::lround(area.height()));
@@ -257,13 +255,42 @@ void PumpTile::prepareDrawing() {
 }
 
 void PumpTile::applyTexts() {
-    const auto show = [](AutoSizeText* text, const std::optional<QString>& value) {
-        text->setText(value.value_or(QString()));
-        text->setVisible(value.has_value());
-    };
-    show(name_, face_.name);
-    show(amount_, face_.amount);
-    show(volume_, face_.volume);
+    showText(name_, face_.name, geometry_.nameRow, TextKind::Name);
+    showText(amount_, face_.amount, geometry_.amountRow, TextKind::Amount);
+    showText(volume_, face_.volume, geometry_.volumeRow, TextKind::Volume);
+}
+
+void PumpTile::showText(AutoSizeText*& text, const std::optional<QString>& value, const QRectF& row,
+                        TextKind kind) {
+    if (!text) {
+        // Most pumps are idle most of the time and show bars, not texts: a row gets its text
+        // widget the first time it has something to show.
+        if (!value)
+            return;
+        text = makeText(kind);
+        text->setGeometry(row.toAlignedRect());
+    }
+    text->setText(value.value_or(QString()));
+    text->setVisible(value.has_value());
+}
+
+AutoSizeText* PumpTile::makeText(TextKind kind) {
+    AutoSizeText* text = nullptr;
+    switch (kind) {
+    case TextKind::Name:
+        text =
+            new AutoSizeText(kNameMaxPixels, kNameMinPixels, AutoSizeText::Overflow::Marquee, this);
+        text->setObjectName(QStringLiteral("pumpAttendant"));
+        break;
+    case TextKind::Amount:
+    case TextKind::Volume:
+        text = new AutoSizeText(kAmountMaxPixels, kAmountMinPixels,
+                                AutoSizeText::Overflow::Ellipsis, this);
+        text->setObjectName(kind == TextKind::Amount ? QStringLiteral("pumpAmount")
+                                                     : QStringLiteral("pumpVolume"));
+        break;
+    }
+    return text;
 }
 
 void PumpTile::paintEvent(QPaintEvent*) {

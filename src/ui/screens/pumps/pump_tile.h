@@ -84,11 +84,17 @@ private:
         QString productText;
     };
 
+    enum class TextKind { Name, Amount, Volume };
+
     static Face faceOf(const Pump& pump);
     void prepareDrawing();
     Geometry computeGeometry() const;
     void relayout();
     void applyTexts();
+    // Shows the value in the row's text (made when first needed), or hides the text.
+    void showText(AutoSizeText*& text, const std::optional<QString>& value, const QRectF& row,
+                  TextKind kind);
+    AutoSizeText* makeText(TextKind kind);
     void paintPlate(QPainter& painter) const;
     void paintRowIcons(QPainter& painter) const;
     void paintPlaceholderBars(QPainter& painter) const;
@@ -100,7 +106,8 @@ private:
     double widthUnit_ = 0;
     double heightUnit_ = 0;
     bool pressed_ = false;
-    AutoSizeText* name_;
-    AutoSizeText* amount_;
-    AutoSizeText* volume_;
+    // Made the first time they have something to show.
+    AutoSizeText* name_ = nullptr;
+    AutoSizeText* amount_ = nullptr;
+    AutoSizeText* volume_ = nullptr;
 };

@@ -27,6 +27,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <chrono>
@@ -44,6 +45,8 @@ constexpr int kLostConnectionFontSize = 18;
 constexpr int kBillingButtonWidth = 200;
 constexpr QSize kChevronSize(28, 16);
 constexpr int kChevronStroke = 3;
+// The latest the feed connects after the page is made, painted or not.
+constexpr int kFeedDeadlineMs = 1000;
 
 QPixmap chevronDown() {
     QPixmap pixmap(kChevronSize);
@@ -151,7 +154,9 @@ PumpsPage::PumpsPage(HttpClient client, QString socketUrl, Callbacks callbacks, 
         scheduleRefresh();
     });
     bloc_->fetchPumps();
-    startFeed(socketUrl_);
+    // The feed connects once the first list is on screen (see startFeedSoon()); this is only the
+    // latest moment, for a page that is never painted.
+    QTimer::singleShot(kFeedDeadlineMs, this, [this] { startFeedIfIdle(); });
 }
 
 PumpsPage::~PumpsPage() {
@@ -177,6 +182,20 @@ void PumpsPage::startFeed(const QString& address) {
             });
     stomp_->subscribe(kPumpsDestination);
     stomp_->activate(QUrl(address));
+}
+
+void PumpsPage::startFeedIfIdle() {
+    if (!stomp_)
+        startFeed(socketUrl_);
+}
+
+void PumpsPage::startFeedSoon() {
+    // Connecting the feed sets up the network's TLS support, which takes a while and a good
+    // deal of memory; done after the first list is painted, it never delays that picture. Frames
+    // that arrive before the list are of no use anyway: there is nothing yet to merge them into.
+    if (!stomp_)
+        QMetaObject::invokeMethod(
+            this, [this] { startFeedIfIdle(); }, Qt::QueuedConnection);
 }
 
 void PumpsPage::refreshSocketUrl() {
@@ -213,15 +232,22 @@ void PumpsPage::refresh() {
     ++refreshes_;
     if (!pending_) {
         stack_->setCurrentWidget(pendingError_ ? static_cast<QWidget*>(lostConnection_) : loading_);
+        if (pendingError_)
+            startFeedSoon();
         return;
     }
     displayed_ = *pending_;
-    grid_->setPumps(displayed_);
     if (stack_->currentWidget() != content_) {
         stack_->setCurrentWidget(content_);
         updateBillingBar();
+        // The grid's room is known before the first tiles are filled, so none is drawn twice.
+        contentLayout_->activate();
     }
     placeGrid();
+    grid_->setPumps(displayed_);
+    // A grid with cells on a shown page starts the feed when it is painted (eventFilter()).
+    if (displayed_.isEmpty() || !isVisible())
+        startFeedSoon();
 }
 
 void PumpsPage::placeGrid() {
@@ -266,6 +292,7 @@ bool PumpsPage::eventFilter(QObject* watched, QEvent* event) {
         // Only the first painted grid is of interest.
         grid_->removeEventFilter(this);
         qCInfo(lcStartup, "pump monitor painted: %lld cells", qlonglong(grid_->cellCount()));
+        startFeedSoon();
     }
     if (watched == lostConnection_ && isRetryGesture(event)) {
         bloc_->retry();

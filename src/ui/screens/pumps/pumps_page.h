@@ -60,6 +60,8 @@ public:
     void refreshSocketUrl();
 
     PumpsBloc& bloc() const { return *bloc_; }
+    // Null until the feed starts: after the first list is painted, or a second after the page
+    // is made at the latest.
     StompClient* stompClient() const { return stomp_; }
     PumpGrid* grid() const { return grid_; }
     // The list last drawn.
@@ -99,6 +101,10 @@ private:
     // A list of order items that came back goes to the billing page, once the dialog is gone.
     QCoro::Task<void> bill(QCoro::Task<std::optional<OrderItems>> dialog);
     void startFeed(const QString& address);
+    // Starts the feed at the page's address unless it runs already, at once or once the
+    // current event is handled.
+    void startFeedIfIdle();
+    void startFeedSoon();
     void scheduleRefresh();
     void refresh();
     void placeGrid();
