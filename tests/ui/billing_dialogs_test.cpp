@@ -15,6 +15,7 @@
 #include "model/business_group.h"
 #include "model/company.h"
 #include "model/operation_center.h"
+#include "model/response/documents_response.h"
 #include "model/sale_point.h"
 #include "resources/api_provider.h"
 #include "resources/debounced_button.h"
@@ -1284,8 +1285,26 @@ void BillingDialogsTest::invoicedDispensesAreNoLongerOffered() {
     QTest::mouseClick(finish, Qt::LeftButton);
     PrintConfirmationDialog* print = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((print = window_->findChild<PrintConfirmationDialog*>()), kTimeoutMs);
-    QCOMPARE(sim_->sim().issuedDocuments().size(), 1);
-    print->dismiss();
+    const QList<DocumentBook::Document> issued = sim_->sim().issuedDocuments();
+    QCOMPARE(issued.size(), 1);
+    QCOMPARE(issued.first().authorizationIds.size(), 2);
+    // Printed on "IMPRIMIR", once.
+    QTest::mouseClick(print->findChild<DebouncedButton*>(QStringLiteral("printButton")),
+                      Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(sim_->sim().printedDocuments().size(), 1, kTimeoutMs);
+    QCOMPARE(sim_->sim().printedDocuments().first().number, issued.first().number);
+    QTRY_VERIFY_WITH_TIMEOUT(!window_->findChild<PrintConfirmationDialog*>(), kTimeoutMs);
+
+    // Listed under "FACTURAS": the first page of the attendant's working day holds it.
+    const std::optional<Work>& working = (*signedIn.value)->working;
+    QVERIFY(working && working->idWorkingDay);
+    const Outcome<DocumentsResponse> listed = awaitTask(
+        Repository(ApiProvider(sim_->client())).doDocumentsApiCall(*working->idWorkingDay, 0));
+    QVERIFY(listed.value && listed.value->documents);
+    bool found = false;
+    for (const Document& document : *listed.value->documents)
+        found = found || document.cdTransaction == issued.first().number;
+    QVERIFY(found);
 
     // Billed: the same pump no longer offers the two dispenses.
     result_.reset();
