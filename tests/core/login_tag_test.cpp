@@ -3,6 +3,7 @@
 
 #include "await_task.h"
 #include "sim_fixture.h"
+#include "stalled_secret_store.h"
 #include "test_env.h"
 
 #include "bloc/login_tag_bloc.h"
@@ -345,6 +346,33 @@ private slots:
             QCOMPARE(token, kOldToken);
             QCOMPARE(PreferencesManager::getSocketUrl(), kOldFeed);
         }
+    }
+
+    // A platform secret store that never answers (a locked keyring asking for a password nobody
+    // types) does not hold up the tag login: past the deadline the token lives in memory for the
+    // run and the following calls carry it; it is never written to the settings file.
+    void aSecretStoreThatNeverAnswersDoesNotStallTheLogin() {
+        auto platform = std::make_shared<StalledSecretStore>();
+        PreferencesManager::configure(platform, env_->settingsFilePath(),
+                                      std::chrono::milliseconds(100));
+        PreferencesManager::setBaseUrl(sim().address());
+        sim().scriptNextReply("POST", kTagPath, ScriptedReply::json(bytes(tagSuccess())));
+
+        LoginTagBloc bloc(repository());
+        QObject context;
+        std::optional<std::optional<LoginTagResponse>> answer;
+        QCoro::connect(
+            bloc.validateUser(QStringLiteral("04A1B2C3")), &context,
+            [&answer](const std::optional<LoginTagResponse>& response) { answer = response; });
+        QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 10000);
+        QVERIFY(*answer);
+        QCOMPARE((*answer)->base.status, std::optional<QString>(QStringLiteral("SUCCESS")));
+        QCOMPARE(platform->ended, 0);
+
+        QVERIFY(!awaitTask(repository().doServerLiveApiCall()).failed());
+        QCOMPARE(last("/public/auth/server")->headerValue("APP-token"), kNewToken.toUtf8());
+        QVERIFY(!env_->settingsFileBytes().contains(kNewToken.toUtf8()));
+        platform->release();
     }
 
     void pumpFeedAddressIsWrittenOnlyWhenItChanged_data() {

@@ -4,6 +4,7 @@
 #include "resources/keychain_secret_store.h"
 #include "resources/memory_secret_store.h"
 #include "resources/preferences_manager.h"
+#include "stalled_secret_store.h"
 #include "test_env.h"
 
 #include <QSettings>
@@ -18,48 +19,6 @@ using namespace std::chrono_literals;
 constexpr std::chrono::milliseconds kShortDeadline = 50ms;
 // Only reached when a call that must end never does: the test then fails instead of hanging.
 constexpr int kGenerousWaitMs = 10000;
-
-// A platform secret store that answers only when told to, as a locked keyring waiting for a
-// password does: every call waits until release(), which a test may never call.
-class StalledSecretStore : public QObject, public SecretStore {
-    Q_OBJECT
-public:
-    QCoro::Task<QString> read(QString key) override {
-        co_await waitForRelease();
-        co_return values.value(key);
-    }
-    QCoro::Task<void> write(QString key, QString value) override {
-        co_await waitForRelease();
-        values.insert(key, value);
-    }
-    QCoro::Task<void> remove(QString key) override {
-        co_await waitForRelease();
-        values.remove(key);
-    }
-
-    // Lets every waiting call answer, late; later calls answer at once.
-    void release() {
-        released_ = true;
-        emit releasedNow();
-    }
-
-    QHash<QString, QString> values;
-    int started = 0;
-    int ended = 0;
-
-signals:
-    void releasedNow();
-
-private:
-    QCoro::Task<void> waitForRelease() {
-        ++started;
-        if (!released_)
-            co_await qCoro(this, &StalledSecretStore::releasedNow);
-        ++ended;
-    }
-
-    bool released_ = false;
-};
 
 // Collects the warnings logged while it lives.
 class WarningLog {
