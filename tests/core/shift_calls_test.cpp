@@ -322,6 +322,21 @@ private slots:
         QCOMPARE(headerValue(received, "idOperationCenter"), QByteArray("11"));
     }
 
+    // An id that cannot name one path segment sends nothing: the DELETE would address another
+    // resource (URLs read "%2E" back as a dot).
+    void deleteRefusesAnIdThatIsNoSegment_data() {
+        QTest::addColumn<QString>("id");
+        for (const char* id : {"", ".", ".."})
+            QTest::addRow("\"%s\"", id) << QString::fromLatin1(id);
+    }
+    void deleteRefusesAnIdThatIsNoSegment() {
+        QFETCH(QString, id);
+        storeStation();
+        QVERIFY(awaitTask(repository().doDeleteDepositApiCall(id)).failed());
+        QTest::qWait(50);
+        QCOMPARE(sim().requests().size(), 0);
+    }
+
     // ---- replies ----
 
     void repliesAreReadStrictly_data() {

@@ -377,6 +377,15 @@ private slots:
                                                   << "";
         QTest::newRow("invoice change, no pump number") << "invoice"
                                                         << "";
+        // URLs read "%2E" back as a dot, so no encoding keeps these inside their segment.
+        QTest::newRow("validation, pump \"..\"") << "validate"
+                                                 << "..";
+        QTest::newRow("continue, pump \".\"") << "continue"
+                                              << ".";
+        QTest::newRow("invoice change, pump \"..\"") << "invoice"
+                                                     << "..";
+        QTest::newRow("authorization, pump \".\"") << "authorize pump"
+                                                   << ".";
         QTest::newRow("a plate with a line break") << "credit"
                                                    << "BCR\n123";
         QTest::newRow("a plate with a NUL") << "prepaid" << QStringLiteral("BCR") + QChar(0);

@@ -60,12 +60,6 @@ QByteArray headerText(const QString& value, const char* what) {
 }
 
 // A pump number must name a pump: an empty one would change the path it goes into.
-QString requirePumpNumber(const QString& pump) {
-    if (pump.isEmpty())
-        throw ApiError("the pump has no number");
-    return pump;
-}
-
 // A path segment named by a value from outside (a document key, a transaction id, a typed
 // text): an empty one would change the path it goes into, and so would "." or "..", which no
 // encoding protects (URLs decode "%2E" back to a dot).
@@ -73,6 +67,13 @@ QString requireSegment(const QString& value, const char* what) {
     if (value.isEmpty() || value == QLatin1String(".") || value == QLatin1String(".."))
         throw ApiError(std::string("the ") + what + " cannot name a path segment");
     return value;
+}
+
+// A pump number from the station goes into the path as one segment.
+QString requirePumpNumber(const QString& pump) {
+    if (pump.isEmpty())
+        throw ApiError("the pump has no number");
+    return requireSegment(pump, "pump number");
 }
 
 } // namespace
@@ -426,10 +427,11 @@ QCoro::Task<BaseResponse> ApiProvider::doDeleteDepositApiCall(QString idMovement
     const HttpClient client = client_;
     Headers extra;
     addCompanyHeaders(extra, false, true);
-    co_return co_await call<BaseResponse>(client, "DELETE",
-                                          QStringLiteral("/public/attendant/deposit/") +
-                                              encodePathSegment(idMovementCash),
-                                          std::nullopt, std::move(extra));
+    co_return co_await call<BaseResponse>(
+        client, "DELETE",
+        QStringLiteral("/public/attendant/deposit/") +
+            encodePathSegment(requireSegment(idMovementCash, "deposit id")),
+        std::nullopt, std::move(extra));
 }
 
 QCoro::Task<CurrenciesResponse> ApiProvider::doCurrenciesApiCall() {
