@@ -1,7 +1,8 @@
 // On a bare X server (no window manager, no compositor), as at a kiosk: the terminal's window
 // takes the keyboard without a click, its first field holds the focus, a dialog takes the
-// keyboard from it and hands it back when it closes, and the dialog's scrim shows the window
-// dimmed instead of black. Runs under xvfb-run (label xvfb), never offscreen.
+// keyboard from it and hands it back when it closes, the dialog's scrim shows the window dimmed
+// instead of black, and what the card shows is what its widgets drew last. Runs under xvfb-run
+// (label xvfb), never offscreen.
 
 #include "amber_window.h"
 #include "test_env.h"
@@ -20,6 +21,9 @@
 #include <QApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -69,6 +73,7 @@ private slots:
     void firstScreenTakesTheKeyboardWithoutAClick();
     void dialogTakesTheKeyboardAndGivesItBack();
     void dialogScrimShowsTheWindowDimmed();
+    void listFilledWhileTheDialogScalesInShowsItsRows();
 };
 
 void KioskFocusXvfbTest::initTestCase() {
@@ -121,6 +126,45 @@ void KioskFocusXvfbTest::dialogScrimShowsTheWindowDimmed() {
     QTRY_COMPARE_WITH_TIMEOUT(onScreen(dialog, card.center() + QPoint(0, card.height() / 2 - 4)),
                               Theme::white, kTimeoutMs);
     dialog->dismiss();
+}
+
+// A list that gets its rows while the card is still scaling in (a station answering quickly)
+// shows them once the card is at rest, not the pixels the animation left where it stands.
+void KioskFocusXvfbTest::listFilledWhileTheDialogScalesInShowsItsRows() {
+    TestEnv env;
+    AmberWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    // As the billing lists do: a loading state first, the table once the rows are in, and the
+    // card grows to hold them.
+    auto* dialog = new DialogShell;
+    auto* states = new QStackedWidget;
+    states->addWidget(new QWidget);
+    auto* table = new QTableView;
+    auto* rows = new QStandardItemModel(0, 2, table);
+    table->setModel(rows);
+    states->addWidget(table);
+    states->setFixedSize(500, 120);
+    (new QVBoxLayout(dialog->card()))->addWidget(states);
+    QPointer<DialogShell> shown = showDialogWithInsets(&window, false, dialog);
+    QVERIFY(QTest::qWaitForWindowExposed(shown));
+    QTest::qWait(Theme::dialogScaleMs / 3);
+    QVERIFY(shown->cardScale() < 1.0);
+    const QColor rowColour(Qt::green);
+    for (int row = 0; row < 12; ++row) {
+        QList<QStandardItem*> cells{new QStandardItem, new QStandardItem};
+        for (QStandardItem* cell : cells)
+            cell->setBackground(rowColour);
+        rows->appendRow(cells);
+    }
+    states->setCurrentWidget(table);
+    states->setFixedSize(500, 300);
+
+    QTRY_COMPARE_WITH_TIMEOUT(shown->cardScale(), 1.0, kTimeoutMs);
+    const QPoint inRow = table->visualRect(rows->index(2, 1)).center();
+    QTRY_COMPARE_WITH_TIMEOUT(onScreen(table->viewport(), inRow), rowColour, kTimeoutMs);
+    shown->dismiss();
 }
 
 QTEST_MAIN(KioskFocusXvfbTest)

@@ -18,8 +18,8 @@
 
 namespace {
 
-// Draws the card on its white rounded background, scaled about its centre and faded. While
-// the card is at rest it is drawn directly, so text stays crisp.
+// Draws the card on its white rounded background, scaled about its centre and faded. At rest
+// the effect is off and the card is drawn directly, so text stays crisp.
 class CardEffect : public QGraphicsEffect {
 public:
     using QGraphicsEffect::QGraphicsEffect;
@@ -27,12 +27,12 @@ public:
     double scale() const { return scale_; }
     void setScale(double scale) {
         scale_ = scale;
-        update();
+        refresh();
     }
     double opacity() const { return opacity_; }
     void setOpacity(double opacity) {
         opacity_ = opacity;
-        update();
+        refresh();
     }
 
 protected:
@@ -62,6 +62,15 @@ protected:
     }
 
 private:
+    // At rest the card is drawn as an ordinary widget (it paints its own background). An
+    // enabled effect on an ancestor breaks the fast scrolling of the lists inside the card: Qt
+    // moves their pixels within the window's backing store, where the effect has drawn
+    // something else, and the list is left showing stale pixels.
+    void refresh() {
+        setEnabled(scale_ != 1.0 || opacity_ != 1.0);
+        update();
+    }
+
     double scale_ = Theme::dialogStartScale;
     double opacity_ = 1.0;
 };
@@ -123,6 +132,13 @@ DialogShell::DialogShell(QWidget* parent)
     scaleAnimation_->setEasingCurve(fastOutSlowIn());
     connect(scaleAnimation_, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { effectOf(card_)->setScale(value.toDouble()); });
+    connect(scaleAnimation_, &QVariantAnimation::finished, this, [this] {
+        // Whatever the card's children drew while it was scaled went through the effect; at
+        // rest each draws itself again, so a list filled meanwhile shows its rows, not the
+        // pixels left where it stands.
+        for (QWidget* child : card_->findChildren<QWidget*>())
+            child->update();
+    });
     connect(fadeAnimation_, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { effectOf(card_)->setOpacity(value.toDouble()); });
     connect(fadeAnimation_, &QVariantAnimation::finished, this, [this] {
@@ -234,6 +250,8 @@ void DialogShell::afterFirstLayout() {
 bool DialogShell::eventFilter(QObject* watched, QEvent* event) {
     if (watched == card_ && event->type() == QEvent::LayoutRequest)
         placeCard();
+    else if (watched == card_ && event->type() == QEvent::Paint)
+        paintCardBackground();
     else if (watched == coveredWindow_ &&
              (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         coverParentWindow();
@@ -274,6 +292,14 @@ void DialogShell::paintEvent(QPaintEvent*) {
     paintShadow(painter, panel);
     painter.setBrush(Theme::white);
     painter.drawRoundedRect(QRectF(panel), Theme::cardRadius, Theme::cardRadius);
+}
+
+void DialogShell::paintCardBackground() {
+    QPainter painter(card_);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Theme::white);
+    painter.drawRoundedRect(QRectF(card_->rect()), Theme::cardRadius, Theme::cardRadius);
 }
 
 void DialogShell::mousePressEvent(QMouseEvent* event) {

@@ -100,6 +100,8 @@ private:
     void releaseFocus();
     void coverParentWindow();
     void takeBackdrop();
+    // The card's white rounded background, under its children.
+    void paintCardBackground();
 
     static constexpr int kBackdropRefreshMs = 100;
 
