@@ -20,6 +20,7 @@
 #include "resources/api_provider.h"
 #include "resources/json_io.h"
 
+#include <QStringDecoder>
 #include <QUtf8StringView>
 #include <cstddef>
 #include <cstdint>
@@ -128,10 +129,12 @@ void checkCharsets(const QByteArray& body) {
     FUZZ_CHECK(ApiProvider::decodeBody(body, "application/json") == QString::fromLatin1(body));
     const bool valid = QUtf8StringView(body.constData(), body.size()).isValidUtf8();
     try {
-        QString expected = QString::fromUtf8(body);
-        // The decoder drops a leading byte-order mark.
-        if (expected.startsWith(QChar(0xFEFF)))
-            expected.remove(0, 1);
+        // The decoder drops the byte-order mark a body may start with, and only that one: a
+        // second one is a character of the text. (QString::fromUtf8 drops the first one too, so
+        // it cannot tell.)
+        const QByteArray bom("\xEF\xBB\xBF");
+        QStringDecoder keepingMarks(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        const QString expected = keepingMarks.decode(body.startsWith(bom) ? body.mid(3) : body);
         FUZZ_CHECK(ApiProvider::decodeBody(body, kUtf8Json) == expected);
         FUZZ_CHECK(valid);
     } catch (const ApiError&) {
