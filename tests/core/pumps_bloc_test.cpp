@@ -2,6 +2,7 @@
 #include "bloc/pumps_bloc.h"
 #include "model/company.h"
 #include "model/operation_center.h"
+#include "pump_merge_oracle.h"
 #include "resources/json_io.h"
 #include "resources/preferences_manager.h"
 #include "resources/pump_frame_decoder.h"
@@ -96,20 +97,7 @@ QStringList everyField(const QList<Pump>& pumps) {
 // The merge read straight from its promise: each cell takes the first live pump with its
 // number; the frame is read by a decoder that has seen no frame before.
 QList<Pump> mergedFreshly(QList<Pump> grid, const QByteArray& frame, int& replaced) {
-    replaced = 0;
-    const std::optional<QList<Pump>> live = PumpFrameDecoder().decode(frame);
-    if (!live)
-        return grid;
-    for (Pump& cell : grid) {
-        for (const Pump& pump : *live) {
-            if (pump.fp == cell.fp) {
-                cell = pump;
-                ++replaced;
-                break;
-            }
-        }
-    }
-    return grid;
+    return expectedMerge(std::move(grid), PumpFrameDecoder().decode(frame), replaced);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "bloc/pumps_bloc.h"
 #include "fuzz_check.h"
 #include "model/response/pump_monitor_response.h"
+#include "pump_merge_oracle.h"
 #include "record_frame_reader.h"
 
 #include <QObject>
@@ -41,23 +42,6 @@ std::optional<QList<Pump>> monitorOf(const QByteArray& reply) {
     } catch (const JsonTypeError&) {
         return fixedGrid();
     }
-}
-
-// The grid after the merge, read straight from the promise.
-QList<Pump> expectedMerge(QList<Pump> grid, const std::optional<QList<Pump>>& live, int& replaced) {
-    replaced = 0;
-    if (!live)
-        return grid;
-    for (Pump& cell : grid) {
-        for (const Pump& pump : *live) {
-            if (pump.fp == cell.fp) {
-                cell = pump;
-                ++replaced;
-                break;
-            }
-        }
-    }
-    return grid;
 }
 
 void checkMerge(PumpsBloc& bloc, const QByteArray& frame) {
