@@ -1,9 +1,10 @@
 #include "stomp_client.h"
 
+#include "web_socket_connection.h"
+
 #include <QDebug>
 #include <QPointer>
 #include <QTimer>
-#include <QWebSocket>
 
 #include <algorithm>
 #include <limits>
@@ -73,7 +74,7 @@ StompClient::StompClient(const Options& options, QObject* parent)
 
 StompClient::~StompClient() {
     active_ = false;
-    if (QWebSocket* socket = std::exchange(socket_, nullptr)) {
+    if (WebSocketConnection* socket = std::exchange(socket_, nullptr)) {
         // A listener may delete us from inside this socket's own signal: the socket must
         // outlive that call, so it is detached and left to the event loop rather than deleted
         // with its parent.
@@ -111,13 +112,12 @@ QString StompClient::subscribe(const QString& destination) {
 }
 
 void StompClient::openSocket() {
-    auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    auto* socket = new WebSocketConnection(options_.maxFrameBytes, this);
     socket_ = socket;
     parser_.reset();
     parser_.setHeaderEscaping(true);
-    socket->setMaxAllowedIncomingMessageSize(quint64(options_.maxFrameBytes));
 
-    connect(socket, &QWebSocket::connected, this, [this, socket] {
+    connect(socket, &WebSocketConnection::connected, this, [this, socket] {
         if (socket != socket_)
             return;
         StompFrame frame(QStringLiteral("CONNECT"));
@@ -130,15 +130,9 @@ void StompClient::openSocket() {
                             .arg(std::max(options_.incomingHeartBeatMs, 0)));
         sendFrame(frame);
     });
-    connect(socket, &QWebSocket::disconnected, this, [this, socket] { onSocketGone(socket); });
-    connect(socket, &QWebSocket::stateChanged, this,
-            [this, socket](QAbstractSocket::SocketState state) {
-                if (state == QAbstractSocket::UnconnectedState)
-                    onSocketGone(socket);
-            });
-    connect(socket, &QWebSocket::textMessageReceived, this,
-            [this, socket](const QString& text) { onData(socket, text.toUtf8()); });
-    connect(socket, &QWebSocket::binaryMessageReceived, this,
+    connect(socket, &WebSocketConnection::disconnected, this,
+            [this, socket] { onSocketGone(socket); });
+    connect(socket, &WebSocketConnection::messageReceived, this,
             [this, socket](const QByteArray& bytes) { onData(socket, bytes); });
 
     // Bounds the whole attempt: TCP connect, WebSocket handshake and the CONNECTED answer.
@@ -153,15 +147,14 @@ void StompClient::closeSocket(bool polite) {
     outgoingMs_ = 0;
     incomingMs_ = 0;
     const bool wasStompConnected = std::exchange(stompConnected_, false);
-    QWebSocket* socket = std::exchange(socket_, nullptr);
+    WebSocketConnection* socket = std::exchange(socket_, nullptr);
     if (!socket)
         return;
     socket->disconnect(this);
-    if (polite && socket->state() == QAbstractSocket::ConnectedState) {
+    if (polite && socket->isOpen()) {
         if (wasStompConnected)
-            socket->sendTextMessage(
-                QString::fromUtf8(StompFrame(QStringLiteral("DISCONNECT")).serialize()));
-        connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+            socket->sendText(StompFrame(QStringLiteral("DISCONNECT")).serialize());
+        connect(socket, &WebSocketConnection::disconnected, socket, &QObject::deleteLater);
         QTimer::singleShot(kCloseGraceMs, socket, [socket] {
             socket->abort();
             socket->deleteLater();
@@ -182,12 +175,12 @@ void StompClient::dropConnection() {
         emit disconnected();
 }
 
-void StompClient::onSocketGone(QWebSocket* socket) {
+void StompClient::onSocketGone(WebSocketConnection* socket) {
     if (socket == socket_)
         dropConnection();
 }
 
-void StompClient::onData(QWebSocket* socket, const QByteArray& bytes) {
+void StompClient::onData(WebSocketConnection* socket, const QByteArray& bytes) {
     if (socket != socket_)
         return;
     // Anything at all proves the peer alive, heart-beat or frame.
@@ -260,7 +253,7 @@ void StompClient::onConnectedFrame(const StompFrame& frame) {
 void StompClient::sendFrame(const StompFrame& frame) {
     if (!socket_)
         return;
-    socket_->sendTextMessage(QString::fromUtf8(frame.serialize()));
+    socket_->sendText(frame.serialize());
     // A frame counts as a heart-beat: the next EOL is due one interval after it.
     if (outgoingMs_ > 0)
         heartBeatOutTimer_->start(outgoingMs_);
@@ -274,5 +267,5 @@ void StompClient::sendSubscribe(const Subscription& subscription) {
 
 void StompClient::sendHeartBeat() {
     if (socket_ && stompConnected_)
-        socket_->sendTextMessage(QStringLiteral("\n"));
+        socket_->sendText("\n");
 }

@@ -11,7 +11,7 @@
 #include <optional>
 
 class QTimer;
-class QWebSocket;
+class WebSocketConnection;
 
 // A small STOMP client over one WebSocket, for the pumps' live feed.
 //
@@ -80,8 +80,8 @@ private:
     void closeSocket(bool polite);
     // The connection is over (closed by the peer, timed out or silent): abort, then retry.
     void dropConnection();
-    void onSocketGone(QWebSocket* socket);
-    void onData(QWebSocket* socket, const QByteArray& bytes);
+    void onSocketGone(WebSocketConnection* socket);
+    void onData(WebSocketConnection* socket, const QByteArray& bytes);
     void handleFrame(const StompFrame& frame);
     void onConnectedFrame(const StompFrame& frame);
     std::optional<QString> subscribedDestination(const StompFrame& frame) const;
@@ -93,7 +93,7 @@ private:
     QUrl url_;
     bool active_ = false;
     bool stompConnected_ = false;
-    QWebSocket* socket_ = nullptr; // the current connection attempt or connection
+    WebSocketConnection* socket_ = nullptr; // the current connection attempt or connection
     StompFrameParser parser_;
     QList<Subscription> subscriptions_;
     int nextSubscriptionId_ = 0;

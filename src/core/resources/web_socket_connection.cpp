@@ -1,0 +1,174 @@
+#include "resources/web_socket_connection.h"
+
+#include "resources/web_socket_frame_writer.h"
+
+#include <QRandomGenerator>
+#include <QSslSocket>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace {
+
+constexpr quint16 kNormalClosure = 1000;
+
+} // namespace
+
+WebSocketConnection::WebSocketConnection(qsizetype maxMessageBytes, QObject* parent)
+    : QObject(parent), maxMessageBytes_(maxMessageBytes), reader_(maxMessageBytes) {}
+
+WebSocketConnection::~WebSocketConnection() {
+    if (socket_) {
+        socket_->disconnect(this);
+        socket_->abort();
+        delete socket_.data();
+    }
+}
+
+quint32 WebSocketConnection::newMask() {
+    return QRandomGenerator::global()->generate();
+}
+
+void WebSocketConnection::open(const QUrl& url) {
+    if (phase_ != Phase::Idle)
+        return;
+    phase_ = Phase::Connecting;
+    handshake_ = std::make_unique<WebSocketHandshake>(url, WebSocketHandshake::newKey());
+    if (handshake_->request().isEmpty()) {
+        qDebug().noquote() << "WebSocket: cannot open the address:" << handshake_->error();
+        // Said from the event loop, as for any other failure, never from inside open().
+        QTimer::singleShot(0, this, [this] { end(); });
+        return;
+    }
+    const bool secure = url.scheme().compare(QStringLiteral("wss"), Qt::CaseInsensitive) == 0;
+    QTcpSocket* socket = secure ? new QSslSocket(this) : new QTcpSocket(this);
+    socket_ = socket;
+    connect(socket, &QAbstractSocket::disconnected, this, [this] { end(); });
+    connect(socket, &QAbstractSocket::errorOccurred, this, [this] { end(); });
+    connect(socket, &QIODevice::readyRead, this, &WebSocketConnection::onReadyRead);
+    const quint16 port = quint16(url.port(secure ? 443 : 80));
+    if (auto* tls = qobject_cast<QSslSocket*>(socket)) {
+        connect(tls, &QSslSocket::encrypted, this, &WebSocketConnection::onSocketConnected);
+        tls->connectToHostEncrypted(url.host(), port);
+    } else {
+        connect(socket, &QAbstractSocket::connected, this, &WebSocketConnection::onSocketConnected);
+        socket->connectToHost(url.host(), port);
+    }
+}
+
+void WebSocketConnection::onSocketConnected() {
+    if (phase_ != Phase::Connecting || !socket_)
+        return;
+    phase_ = Phase::Handshaking;
+    socket_->write(handshake_->request());
+}
+
+void WebSocketConnection::onReadyRead() {
+    if (!socket_)
+        return;
+    const QByteArray bytes = socket_->readAll();
+    if (phase_ == Phase::Handshaking) {
+        switch (handshake_->feed(bytes)) {
+        case WebSocketHandshake::Status::Incomplete:
+            return;
+        case WebSocketHandshake::Status::Refused:
+            qDebug().noquote() << "WebSocket: handshake refused:" << handshake_->error();
+            end();
+            return;
+        case WebSocketHandshake::Status::Accepted:
+            break;
+        }
+        phase_ = Phase::Open;
+        const QByteArray frames = handshake_->leftover();
+        QPointer<WebSocketConnection> self(this);
+        emit connected();
+        if (self && !frames.isEmpty())
+            readFrames(frames);
+        return;
+    }
+    if (phase_ == Phase::Open || phase_ == Phase::Closing)
+        readFrames(bytes);
+}
+
+void WebSocketConnection::readFrames(QByteArrayView bytes) {
+    const QList<WebSocketFrameReader::Event> events = reader_.feed(bytes);
+    QPointer<WebSocketConnection> self(this);
+    for (const WebSocketFrameReader::Event& event : events) {
+        if (!self || phase_ == Phase::Ended)
+            return;
+        switch (event.kind) {
+        case WebSocketFrameReader::Kind::Text:
+        case WebSocketFrameReader::Kind::Binary:
+            if (phase_ == Phase::Open)
+                emit messageReceived(event.payload);
+            break;
+        case WebSocketFrameReader::Kind::Ping:
+            send(WebSocketFrameWriter::frame(WebSocketFrameWriter::Opcode::Pong, event.payload,
+                                             newMask()));
+            break;
+        case WebSocketFrameReader::Kind::Pong:
+            break;
+        case WebSocketFrameReader::Kind::Close:
+            // Answer a close the peer started; a close we started is complete.
+            if (phase_ == Phase::Open)
+                send(WebSocketFrameWriter::closeFrame(kNormalClosure, newMask()));
+            if (socket_)
+                socket_->disconnectFromHost();
+            end();
+            return;
+        }
+    }
+    if (self && reader_.failed()) {
+        qDebug().noquote() << "WebSocket: dropping the connection:" << reader_.errorText();
+        send(WebSocketFrameWriter::closeFrame(reader_.errorCode(), newMask()));
+        if (socket_)
+            socket_->disconnectFromHost();
+        end();
+    }
+}
+
+void WebSocketConnection::send(const QByteArray& frame) {
+    if (socket_ && socket_->state() == QAbstractSocket::ConnectedState)
+        socket_->write(frame);
+}
+
+void WebSocketConnection::sendText(QByteArrayView utf8) {
+    if (phase_ == Phase::Open)
+        send(WebSocketFrameWriter::frame(WebSocketFrameWriter::Opcode::Text, utf8, newMask()));
+}
+
+void WebSocketConnection::close() {
+    if (phase_ == Phase::Open) {
+        phase_ = Phase::Closing;
+        send(WebSocketFrameWriter::closeFrame(kNormalClosure, newMask()));
+        return;
+    }
+    if (phase_ != Phase::Closing)
+        abort();
+}
+
+void WebSocketConnection::abort() {
+    if (socket_)
+        socket_->abort();
+    end();
+}
+
+void WebSocketConnection::end() {
+    if (phase_ == Phase::Ended || phase_ == Phase::Idle)
+        return;
+    phase_ = Phase::Ended;
+    if (QTcpSocket* socket = socket_.data()) {
+        socket->disconnect(this);
+        // The socket may be the sender of the signal that brought us here.
+        if (socket->state() != QAbstractSocket::UnconnectedState)
+            connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
+        else
+            socket->deleteLater();
+        QTimer::singleShot(1000, socket, [socket] {
+            socket->abort();
+            socket->deleteLater();
+        });
+        socket_ = nullptr;
+        socket->setParent(nullptr);
+    }
+    emit disconnected();
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "web_socket_frame_reader.h"
+#include "web_socket_handshake.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <memory>
+
+class QTcpSocket;
+
+// One WebSocket client connection (ws:// over TCP, wss:// over TLS with the peer verified),
+// for the live feed. It answers pings and the peer's close, and ends the connection on any
+// protocol error, with the close code that names it. The TLS support of the network library is
+// only set up for wss://: a plain feed never loads it.
+//
+// After open(), disconnected() is emitted exactly once, whatever ends the attempt: a refused
+// handshake, a lost socket, a protocol error, the peer's close or close()/abort(). A listener
+// may delete the connection from any of its signals (with deleteLater()).
+class WebSocketConnection : public QObject {
+    Q_OBJECT
+public:
+    explicit WebSocketConnection(
+        qsizetype maxMessageBytes = WebSocketFrameReader::kDefaultMaxMessageBytes,
+        QObject* parent = nullptr);
+    ~WebSocketConnection() override;
+
+    void open(const QUrl& url);
+    // Whether the handshake is done and neither side has started to close.
+    bool isOpen() const { return phase_ == Phase::Open; }
+    // Sends one text message (UTF-8). Nothing is sent unless the connection is open.
+    void sendText(QByteArrayView utf8);
+    // Starts the closing handshake; the connection ends with the peer's close or its socket.
+    void close();
+    // Ends the connection at once.
+    void abort();
+
+signals:
+    void connected();
+    // A whole message, text (checked to be UTF-8) or binary.
+    void messageReceived(const QByteArray& bytes);
+    void disconnected();
+
+private:
+    enum class Phase { Idle, Connecting, Handshaking, Open, Closing, Ended };
+
+    void onSocketConnected();
+    void onReadyRead();
+    void readFrames(QByteArrayView bytes);
+    void send(const QByteArray& frame);
+    void end();
+    static quint32 newMask();
+
+    qsizetype maxMessageBytes_;
+    Phase phase_ = Phase::Idle;
+    QPointer<QTcpSocket> socket_;
+    std::unique_ptr<WebSocketHandshake> handshake_;
+    WebSocketFrameReader reader_;
+};
