@@ -150,6 +150,7 @@ private slots:
     void handshakeAnswer_data();
     void handshakeAnswer();
     void connectionTalksToAServer();
+    void deletedConnectionStillDeliversWhatItSent();
     void connectionEndsOnceWhateverEndsIt_data();
     void connectionEndsOnceWhateverEndsIt();
 };
@@ -409,6 +410,25 @@ void WebSocketTest::connectionTalksToAServer() {
     QTest::qWait(50);
     QCOMPARE(ended.size(), 1);
     QCOMPARE(messages.size(), 1);
+}
+
+// A client that sends its goodbye and is deleted at once (a page closing) must not lose it.
+void WebSocketTest::deletedConnectionStillDeliversWhatItSent() {
+    ScriptedServer server;
+    auto* connection = new WebSocketConnection;
+    QSignalSpy connected(connection, &WebSocketConnection::connected);
+    connection->open(server.url());
+    QTRY_COMPARE(connected.size(), 1);
+    connection->sendText("DISCONNECT\n\n");
+    delete connection;
+    QTRY_VERIFY(server.peer && server.peer->state() == QAbstractSocket::UnconnectedState);
+    const std::optional<ClientFrame> last = readClientFrame(server.received);
+    QVERIFY(last);
+    QCOMPARE(last->payload, QByteArray("DISCONNECT\n\n"));
+    const std::optional<ClientFrame> close = readClientFrame(server.received.mid(last->size));
+    QVERIFY(close);
+    QCOMPARE(close->opcode, 8);
+    QCOMPARE(int(qFromBigEndian<quint16>(close->payload.constData())), 1001);
 }
 
 void WebSocketTest::connectionEndsOnceWhateverEndsIt_data() {

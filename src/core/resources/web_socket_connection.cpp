@@ -10,6 +10,8 @@
 namespace {
 
 constexpr quint16 kNormalClosure = 1000;
+constexpr quint16 kGoingAway = 1001;
+constexpr int kRetireGraceMs = 1000;
 
 } // namespace
 
@@ -17,11 +19,28 @@ WebSocketConnection::WebSocketConnection(qsizetype maxMessageBytes, QObject* par
     : QObject(parent), maxMessageBytes_(maxMessageBytes), reader_(maxMessageBytes) {}
 
 WebSocketConnection::~WebSocketConnection() {
-    if (socket_) {
-        socket_->disconnect(this);
-        socket_->abort();
-        delete socket_.data();
+    // What was sent last (a DISCONNECT, a close frame) still reaches the peer.
+    if (phase_ == Phase::Open)
+        send(WebSocketFrameWriter::closeFrame(kGoingAway, newMask()));
+    retire(socket_.data());
+}
+
+void WebSocketConnection::retire(QTcpSocket* socket) {
+    if (!socket)
+        return;
+    socket->disconnect();
+    socket->setParent(nullptr);
+    if (socket->state() == QAbstractSocket::UnconnectedState) {
+        socket->deleteLater();
+        return;
     }
+    // Closed once its pending bytes are written; never kept beyond the grace time.
+    QObject::connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
+    QTimer::singleShot(kRetireGraceMs, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+    });
+    socket->disconnectFromHost();
 }
 
 quint32 WebSocketConnection::newMask() {
@@ -111,8 +130,6 @@ void WebSocketConnection::readFrames(QByteArrayView bytes) {
             // Answer a close the peer started; a close we started is complete.
             if (phase_ == Phase::Open)
                 send(WebSocketFrameWriter::closeFrame(kNormalClosure, newMask()));
-            if (socket_)
-                socket_->disconnectFromHost();
             end();
             return;
         }
@@ -120,8 +137,6 @@ void WebSocketConnection::readFrames(QByteArrayView bytes) {
     if (self && reader_.failed()) {
         qDebug().noquote() << "WebSocket: dropping the connection:" << reader_.errorText();
         send(WebSocketFrameWriter::closeFrame(reader_.errorCode(), newMask()));
-        if (socket_)
-            socket_->disconnectFromHost();
         end();
     }
 }
@@ -147,8 +162,10 @@ void WebSocketConnection::close() {
 }
 
 void WebSocketConnection::abort() {
-    if (socket_)
-        socket_->abort();
+    if (QTcpSocket* socket = socket_.data()) {
+        socket->disconnect(this);
+        socket->abort();
+    }
     end();
 }
 
@@ -156,19 +173,7 @@ void WebSocketConnection::end() {
     if (phase_ == Phase::Ended || phase_ == Phase::Idle)
         return;
     phase_ = Phase::Ended;
-    if (QTcpSocket* socket = socket_.data()) {
-        socket->disconnect(this);
-        // The socket may be the sender of the signal that brought us here.
-        if (socket->state() != QAbstractSocket::UnconnectedState)
-            connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
-        else
-            socket->deleteLater();
-        QTimer::singleShot(1000, socket, [socket] {
-            socket->abort();
-            socket->deleteLater();
-        });
-        socket_ = nullptr;
-        socket->setParent(nullptr);
-    }
+    // The socket may be the sender of the signal that brought us here: it is deleted later.
+    retire(std::exchange(socket_, nullptr).data());
     emit disconnected();
 }

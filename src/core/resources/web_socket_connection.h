@@ -51,6 +51,8 @@ private:
     void readFrames(QByteArrayView bytes);
     void send(const QByteArray& frame);
     void end();
+    // Lets the socket finish writing and close on its own, detached from this connection.
+    static void retire(QTcpSocket* socket);
     static quint32 newMask();
 
     qsizetype maxMessageBytes_;
