@@ -49,6 +49,9 @@ bool storeSignIn(const StationSimulator& sim, const QString& stationId) {
     User user = *reply.user;
     user.isLogged = true; // the last step of the sign-in wizard
     PreferencesManager::setUser(user);
+    // A terminal in service starts with no attendant identified: the last one's token was
+    // dropped when the screen went home.
+    QCoro::waitFor(PreferencesManager::setAppToken(QString()));
     if (reply.businessGroup && !reply.businessGroup->isEmpty())
         PreferencesManager::setBusinessGroup(reply.businessGroup->first());
     const Company company = reply.companies->first();

@@ -273,6 +273,44 @@ private slots:
         QVERIFY(log.messages().isEmpty());
     }
 
+    // While no attendant is identified (how the terminal starts, and every return home) the
+    // secret store is not asked at all: a locked or slow keyring never delays those requests.
+    // A settings file that does not say (written before the flag existed) asks the store.
+    void secretStoreIsLeftAloneWhileNoTokenIsHeld_data() {
+        QTest::addColumn<QStringList>("writes"); // tokens set in an earlier run; "" drops
+        QTest::addColumn<bool>("storeAsked");
+        QTest::newRow("nothing ever written") << QStringList() << true;
+        QTest::newRow("token held") << QStringList{QStringLiteral("tok-a")} << true;
+        QTest::newRow("token dropped") << QStringList{QStringLiteral("tok-a"), QString()} << false;
+        QTest::newRow("dropped, then held again")
+            << QStringList{QStringLiteral("tok-a"), QString(), QStringLiteral("tok-b")} << true;
+    }
+    void secretStoreIsLeftAloneWhileNoTokenIsHeld() {
+        QFETCH(QStringList, writes);
+        QFETCH(bool, storeAsked);
+        TestEnv env;
+        for (const QString& token : writes)
+            awaitTask(PreferencesManager::setAppToken(token));
+        // The next run, with a platform store that never answers.
+        auto platform = std::make_shared<StalledSecretStore>();
+        PreferencesManager::configure(platform, env.settingsFilePath(), 60s);
+        QObject context;
+        std::optional<QString> read;
+        QCoro::connect(PreferencesManager::getAppToken(), &context,
+                       [&read](QString token) { read = token; });
+        bool dropped = false;
+        QCoro::connect(PreferencesManager::setAppToken(QString()), &context,
+                       [&dropped] { dropped = true; });
+        if (storeAsked) {
+            QCOMPARE(platform->started, 2);
+            QVERIFY(!read && !dropped);
+        } else {
+            QCOMPARE(platform->started, 0);
+            QCOMPARE(read, std::optional<QString>(QString()));
+            QVERIFY(dropped);
+        }
+    }
+
     void clearRemovesEveryKeyAndTheToken() {
         TestEnv env;
         PreferencesManager::setBaseUrl(QStringLiteral("http://srv"));

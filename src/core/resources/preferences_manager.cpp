@@ -139,15 +139,37 @@ QString PreferencesManager::getSocketUrl() {
     return readText(prefKeySocketUrl).value_or(QString());
 }
 
+bool PreferencesManager::tokenMayBeStored() {
+    return store()->value(prefKeyTokenStored, true).toBool();
+}
+
 QCoro::Task<void> PreferencesManager::setAppToken(QString token) {
     auto secrets = backend().secrets;
-    if (token.isEmpty())
+    if (token.isEmpty()) {
+        if (!tokenMayBeStored())
+            co_return;
         co_await secrets->remove(prefKeyAppToken);
-    else
+        // Only once the token is gone: until then a read must still find it.
+        auto settings = store();
+        settings->setValue(prefKeyTokenStored, false);
+        settings->sync();
+    } else {
+        // Before the write, so that no read can skip a token on its way in. The key's absence
+        // says "ask the store": the settings file is only rewritten after a drop.
+        if (auto settings = store(); settings->contains(prefKeyTokenStored)) {
+            settings->remove(prefKeyTokenStored);
+            settings->sync();
+        }
         co_await secrets->write(prefKeyAppToken, token);
+    }
 }
 
 QCoro::Task<QString> PreferencesManager::getAppToken() {
+    // With no token given since the last drop, the secret store (a keyring behind a bus, that
+    // may even prompt) has nothing to say: every request made while no attendant is identified
+    // goes out at once.
+    if (!tokenMayBeStored())
+        co_return QString();
     auto secrets = backend().secrets;
     co_return co_await secrets->read(prefKeyAppToken);
 }

@@ -33,6 +33,11 @@ public:
     static inline const QString prefKeyAppToken = QStringLiteral("prefKeyAppToken");
     static inline const QString prefKeyDocumentPrinter = QStringLiteral("prefKeyDocumentPrinter");
     static inline const QString prefKeyCouponsPrinter = QStringLiteral("prefKeyCouponsPrinter");
+    // false once the secret store was told to drop the token, and removed when it is given one.
+    // Not a secret: it lets the terminal skip the secret store while no attendant is identified,
+    // which is how it starts. Without the key (also in settings written before it existed) the
+    // store is asked.
+    static inline const QString prefKeyTokenStored = QStringLiteral("prefKeyTokenStored");
 
     // How long a token read or write may wait for the platform's secret store.
     static constexpr std::chrono::milliseconds kSecretStoreTimeout{3000};
@@ -75,6 +80,7 @@ public:
 private:
     static std::unique_ptr<QSettings> store();
     static void writeText(const QString& key, const QString& value);
+    static bool tokenMayBeStored();
     static std::optional<QString> readText(const QString& key);
     template <class T>
     static void writeRecord(const QString& key, const std::optional<T>& record);
