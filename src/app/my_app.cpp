@@ -4,6 +4,7 @@
 #include "resources/http_client.h"
 #include "resources/initial_screen.h"
 #include "resources/navigator.h"
+#include "resources/picture_preloader.h"
 #include "resources/theme.h"
 #include "screens/auth/auth_screen.h"
 #include "screens/main/main_screen.h"
@@ -78,6 +79,8 @@ QWidget* MyApp::buildInitialScreen(const QString& apiKey) {
     case InitialScreen::Kind::Auth:
         return new AuthScreen(HttpClient(apiKey));
     case InitialScreen::Kind::Main:
+        // Decoded on another processor while the screen is being built.
+        PicturePreloader::start(MainScreen::firstPictures());
         return new MainScreen(HttpClient(apiKey), initial.socketUrl, *initial.operationCenter);
     case InitialScreen::Kind::Blank:
         break;

@@ -10,6 +10,7 @@
 #include "resources/form.h"
 #include "resources/override_shortcut.h"
 #include "resources/password_text_field.h"
+#include "resources/picture_preloader.h"
 #include "resources/search_icon_text_field.h"
 #include "resources/search_text_field.h"
 #include "resources/text_area.h"
@@ -26,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QThreadPool>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <memory>
@@ -138,6 +140,9 @@ private slots:
     void dropdownValidatesAndReportsUserChoice();
     void couponsRowIsTappable_data();
     void couponsRowIsTappable();
+
+    // ---- pictures ----
+    void preloadedPicturesAreTheFilesOwnAndHandedOutOnce();
 };
 
 // ---- buttons ----
@@ -876,6 +881,34 @@ void ControlsTest::couponsRowIsTappable() {
     // A program change reports nothing.
     coupons->setChecked(false);
     QCOMPARE(changes.size() + taps, 3);
+}
+
+// ---- pictures ----
+
+// Whether a picture was decoded ahead or not, the screens get the file's own pixels; a decoded
+// picture is handed out once, and release() drops what nobody took.
+void ControlsTest::preloadedPicturesAreTheFilesOwnAndHandedOutOnce() {
+    const QString logo = CustomWidgets::picturePath(QStringLiteral("varko_logo"));
+    const QString store = CustomWidgets::picturePath(QStringLiteral("store"));
+    const QString missing = CustomWidgets::picturePath(QStringLiteral("no_such_picture"));
+    const QString config = CustomWidgets::picturePath(QStringLiteral("config"));
+    PicturePreloader::start({logo, missing, store});
+    QThreadPool::globalInstance()->waitForDone(); // all three decoded
+    const QImage taken = PicturePreloader::take(logo);
+    QVERIFY(!taken.isNull());
+    QCOMPARE(taken, QImage(logo));
+    QVERIFY(PicturePreloader::take(logo).isNull());
+    QVERIFY(PicturePreloader::take(missing).isNull());
+    QVERIFY(PicturePreloader::take(config).isNull()); // never preloaded
+
+    // The pixmap a screen gets is the same, preloaded or decoded on the spot.
+    PicturePreloader::start({config});
+    const QPixmap preloaded = CustomWidgets::pictureFile(config);
+    QCOMPARE(preloaded.toImage(), QPixmap::fromImage(QImage(config)).toImage());
+    QVERIFY(CustomWidgets::pictureFile(missing).isNull());
+
+    PicturePreloader::release();
+    QVERIFY(PicturePreloader::take(store).isNull());
 }
 
 QTEST_MAIN(ControlsTest)

@@ -7,11 +7,13 @@
 #include "resources/icon_text.h"
 #include "resources/icon_text_field.h"
 #include "resources/password_text_field.h"
+#include "resources/picture_preloader.h"
 #include "resources/text_area.h"
 #include "resources/text_field.h"
 
 #include <QAbstractButton>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -158,7 +160,20 @@ QString picturePath(const QString& name) {
 QPixmap picture(const QString& name) {
     if (name.isEmpty())
         return {};
-    return QPixmap(picturePath(name));
+    return pictureFile(picturePath(name));
+}
+
+QPixmap pictureFile(const QString& path) {
+    QPixmap pixmap;
+    if (QPixmapCache::find(path, &pixmap))
+        return pixmap;
+    QImage image = PicturePreloader::take(path);
+    if (image.isNull())
+        image = QImage(path);
+    pixmap = QPixmap::fromImage(std::move(image));
+    if (!pixmap.isNull())
+        QPixmapCache::insert(path, pixmap);
+    return pixmap;
 }
 
 QPixmap tintedPicture(const QString& name, const QColor& colour, int width) {

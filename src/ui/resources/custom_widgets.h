@@ -94,6 +94,8 @@ void fieldFocusChange(QWidget* current, QWidget* next);
 QString picturePath(const QString& name);
 // The picture, or a null pixmap when it does not exist.
 QPixmap picture(const QString& name);
+// The picture in the file (a resource path), or a null pixmap. Kept in the pixmap cache.
+QPixmap pictureFile(const QString& path);
 // The picture scaled to the width and painted in one colour (its shape kept); null when absent.
 QPixmap tintedPicture(const QString& name, const QColor& colour, int width);
 // Gives the button the tinted picture as its icon, or the fallback text while the picture is

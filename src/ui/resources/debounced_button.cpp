@@ -1,5 +1,7 @@
 #include "resources/debounced_button.h"
 
+#include "resources/custom_widgets.h"
+
 #include <QKeyEvent>
 
 #include <QPainter>
@@ -59,7 +61,7 @@ void DebouncedButton::setCaptionAlignment(Qt::Alignment alignment) {
 }
 
 void DebouncedButton::setPicture(const QString& path, int height) {
-    picture_ = QPixmap(path);
+    picture_ = CustomWidgets::pictureFile(path);
     pictureHeight_ = height;
     update();
 }

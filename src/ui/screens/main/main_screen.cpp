@@ -2,6 +2,7 @@
 
 #include "resources/api_provider.h"
 #include "resources/custom_widgets.h"
+#include "resources/debounced_button.h"
 #include "resources/dialog_inset_defeat.h"
 #include "resources/local_manager.h"
 #include "resources/navigator.h"
@@ -15,6 +16,7 @@
 #include "screens/main/menu_page_factory.h"
 #include "screens/main/second_page_factory.h"
 #include "screens/main/settings_dialog.h"
+#include "screens/pumps/pump_tile.h"
 #include "screens/pumps/pumps_page.h"
 
 #include <QDebug>
@@ -594,6 +596,16 @@ void MainScreen::showSlidingPair() {
         d->secondKey = key;
     }
     d->slide->slideWidget(false, nullptr, d->second);
+}
+
+QStringList MainScreen::firstPictures() {
+    QStringList paths;
+    for (const char* name : {"varko_logo", "store", "config"})
+        paths << CustomWidgets::picturePath(QLatin1String(name));
+    paths << DebouncedButton::kConfirmPicture; // the pump monitor's "FACTURAR"
+    for (const MenuEntry& entry : kMenuEntries)
+        paths << CustomWidgets::picturePath(QLatin1String(entry.picture));
+    return paths + PumpTile::pictures();
 }
 
 PumpsPage* MainScreen::makePumpsPage() {

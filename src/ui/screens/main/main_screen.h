@@ -12,6 +12,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QStringList>
 #include <QVariant>
 #include <QWidget>
 #include <memory>
@@ -59,6 +60,9 @@ public:
     static PageKind getSecondPage(const ContentState& state);
     // Spanish name of a page, as its placeholder shows it.
     static QString pageTitle(PageKind kind);
+    // The pictures the screen draws as soon as it opens on the pump monitor, in the order it
+    // needs them.
+    static QStringList firstPictures();
 
     // Windows this wide or narrower hide the station name and the settings entry.
     static constexpr int kNarrowWindowWidth = 500;

@@ -2,6 +2,7 @@
 
 #include "resources/auto_size_text.h"
 #include "resources/custom_widgets.h"
+#include "resources/picture_preloader.h"
 #include "resources/theme.h"
 
 #include <QImage>
@@ -49,8 +50,10 @@ QPixmap scaledPicture(const QString& path, int height) {
     QPixmap pixmap;
     if (QPixmapCache::find(key, &pixmap))
         return pixmap;
-    pixmap = QPixmap::fromImage(
-        QImage(path).scaledToHeight(std::max(1, height), Qt::SmoothTransformation));
+    QImage full = PicturePreloader::take(path);
+    if (full.isNull())
+        full = QImage(path);
+    pixmap = QPixmap::fromImage(full.scaledToHeight(std::max(1, height), Qt::SmoothTransformation));
     QPixmapCache::insert(key, pixmap);
     return pixmap;
 }
@@ -68,6 +71,17 @@ void drawPicture(QPainter& painter, const QRectF& area, const QPixmap& pixmap) {
 }
 
 } // namespace
+
+QStringList PumpTile::pictures() {
+    QStringList paths;
+    // The status pictures Pump::getPumpImagePath() chooses from, then the rows' icons.
+    for (const char* state :
+         {"idle", "pumping", "ready", "ammount", "volume", "full", "saving", "blocked", "offline"})
+        paths << CustomWidgets::picturePath(QStringLiteral("pump_") + QLatin1String(state));
+    for (const char* icon : {"operator", "money", "volume"})
+        paths << CustomWidgets::picturePath(QLatin1String(icon));
+    return paths;
+}
 
 PumpTile::PumpTile(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("pumpTile"));

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QPixmap>
 #include <QRectF>
+#include <QStringList>
 #include <QWidget>
 #include <optional>
 
@@ -28,6 +29,9 @@ public:
 
     // The window's relative units, in pixels, that size the plate and the picture.
     void setUnits(double widthUnit, double heightUnit);
+
+    // Every picture a tile may draw: each status picture of a pump and the row icons.
+    static QStringList pictures();
 
     // The texts shown, for tests and accessibility.
     QString nameText() const;

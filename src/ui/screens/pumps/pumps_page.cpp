@@ -6,6 +6,7 @@
 #include "resources/debounced_button.h"
 #include "resources/first_page_error_indicator.h"
 #include "resources/local_manager.h"
+#include "resources/picture_preloader.h"
 #include "resources/repository.h"
 #include "resources/spinner.h"
 #include "resources/stomp_client.h"
@@ -156,7 +157,11 @@ PumpsPage::PumpsPage(HttpClient client, QString socketUrl, Callbacks callbacks, 
     bloc_->fetchPumps();
     // The feed connects once the first list is on screen (see startFeedSoon()); this is only the
     // latest moment, for a page that is never painted.
-    QTimer::singleShot(kFeedDeadlineMs, this, [this] { startFeedIfIdle(); });
+    QTimer::singleShot(kFeedDeadlineMs, this, [this] {
+        startFeedIfIdle();
+        // Whatever the first pictures were preloaded for is drawn by now, or never will be.
+        PicturePreloader::release();
+    });
 }
 
 PumpsPage::~PumpsPage() {
@@ -292,6 +297,7 @@ bool PumpsPage::eventFilter(QObject* watched, QEvent* event) {
         // Only the first painted grid is of interest.
         grid_->removeEventFilter(this);
         qCInfo(lcStartup, "pump monitor painted: %lld cells", qlonglong(grid_->cellCount()));
+        PicturePreloader::release();
         startFeedSoon();
     }
     if (watched == lostConnection_ && isRetryGesture(event)) {
