@@ -892,6 +892,7 @@ void ControlsTest::preloadedPicturesAreTheFilesOwnAndHandedOutOnce() {
     const QString store = CustomWidgets::picturePath(QStringLiteral("store"));
     const QString missing = CustomWidgets::picturePath(QStringLiteral("no_such_picture"));
     const QString config = CustomWidgets::picturePath(QStringLiteral("config"));
+    QVERIFY(PicturePreloader::take(QString()).isNull()); // nothing to wait for
     PicturePreloader::start({logo, missing, store});
     QThreadPool::globalInstance()->waitForDone(); // all three decoded
     const QImage taken = PicturePreloader::take(logo);

@@ -4,16 +4,17 @@
 #include <QMutex>
 #include <QThreadPool>
 #include <QWaitCondition>
+#include <optional>
 
 namespace {
 
 struct Store {
     QMutex mutex;
     QWaitCondition decoded;
-    QStringList queue;            // not started yet
-    QString decoding;             // the one the worker is on
-    QHash<QString, QImage> ready; // decoded, not taken yet
-    quint64 releases = 0;         // a picture decoded across a release() is dropped
+    QStringList queue;               // not started yet
+    std::optional<QString> decoding; // the one the worker is on
+    QHash<QString, QImage> ready;    // decoded, not taken yet
+    quint64 releases = 0;            // a picture decoded across a release() is dropped
     bool working = false;
 };
 
@@ -26,13 +27,13 @@ void work() {
     Store& s = store();
     QMutexLocker lock(&s.mutex);
     while (!s.queue.isEmpty()) {
-        s.decoding = s.queue.takeFirst();
-        const QString path = s.decoding;
+        const QString path = s.queue.takeFirst();
+        s.decoding = path;
         const quint64 releases = s.releases;
         lock.unlock();
         QImage image(path);
         lock.relock();
-        s.decoding.clear();
+        s.decoding.reset();
         if (releases == s.releases)
             s.ready.insert(path, std::move(image));
         s.decoded.wakeAll();
