@@ -167,10 +167,7 @@ QPixmap pictureFile(const QString& path) {
     QPixmap pixmap;
     if (QPixmapCache::find(path, &pixmap))
         return pixmap;
-    QImage image = PicturePreloader::take(path);
-    if (image.isNull())
-        image = QImage(path);
-    pixmap = QPixmap::fromImage(std::move(image));
+    pixmap = QPixmap::fromImage(PicturePreloader::imageOf(path));
     if (!pixmap.isNull())
         QPixmapCache::insert(path, pixmap);
     return pixmap;

@@ -64,6 +64,11 @@ QImage PicturePreloader::take(const QString& path) {
     return s.ready.take(path);
 }
 
+QImage PicturePreloader::imageOf(const QString& path) {
+    QImage image = take(path);
+    return image.isNull() ? QImage(path) : image;
+}
+
 void PicturePreloader::release() {
     Store& s = store();
     QMutexLocker lock(&s.mutex);

@@ -18,6 +18,8 @@ public:
     static void start(const QStringList& paths);
     // The decoded picture of path, or a null image when it was not preloaded (any more).
     static QImage take(const QString& path);
+    // The picture of path: the preloaded one when there is one, else decoded here.
+    static QImage imageOf(const QString& path);
     // Stops decoding and drops what was not taken.
     static void release();
 };

@@ -50,10 +50,8 @@ QPixmap scaledPicture(const QString& path, int height) {
     QPixmap pixmap;
     if (QPixmapCache::find(key, &pixmap))
         return pixmap;
-    QImage full = PicturePreloader::take(path);
-    if (full.isNull())
-        full = QImage(path);
-    pixmap = QPixmap::fromImage(full.scaledToHeight(std::max(1, height), Qt::SmoothTransformation));
+    pixmap = QPixmap::fromImage(PicturePreloader::imageOf(path).scaledToHeight(
+        std::max(1, height), Qt::SmoothTransformation));
     QPixmapCache::insert(key, pixmap);
     return pixmap;
 }
