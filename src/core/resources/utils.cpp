@@ -131,15 +131,17 @@ QString fifteenSignificantDigits(double value) {
 
     std::string out = value < 0 ? "-" : "";
     if (exponent < -6 || exponent >= precision) {
-        out += digits.substr(0, 1) + "." + digits.substr(1) + "e" + (exponent < 0 ? "-" : "+") +
-               std::to_string(std::abs(exponent));
+        out.append(digits, 0, 1).append(1, '.').append(digits, 1);
+        out.append(exponent < 0 ? "e-" : "e+").append(std::to_string(std::abs(exponent)));
     } else if (exponent < 0) {
-        out += "0." + std::string(std::size_t(-exponent - 1), '0') + digits;
+        out += "0.";
+        out.append(std::size_t(-exponent - 1), '0');
+        out += digits;
     } else {
         const auto intDigits = std::size_t(exponent) + 1;
-        out += digits.substr(0, intDigits);
+        out.append(digits, 0, intDigits);
         if (intDigits < digits.size())
-            out += "." + digits.substr(intDigits);
+            out.append(1, '.').append(digits, intDigits);
     }
     return QString::fromLatin1(out.data(), qsizetype(out.size()));
 }
