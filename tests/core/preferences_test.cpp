@@ -311,6 +311,35 @@ private slots:
         }
     }
 
+    // A drop still on its way when a token is given (a late return home beside a new login)
+    // must not leave that token unread; a drop given after the token still wins.
+    void dropAndTokenOnTheirWayTogetherEndInTheLaterOne_data() {
+        QTest::addColumn<bool>("dropFirst");
+        QTest::newRow("drop, then token") << true;
+        QTest::newRow("token, then drop") << false;
+    }
+    void dropAndTokenOnTheirWayTogetherEndInTheLaterOne() {
+        QFETCH(bool, dropFirst);
+        TestEnv env;
+        auto platform = std::make_shared<StalledSecretStore>();
+        PreferencesManager::configure(platform, env.settingsFilePath(), 60s);
+        const QString token = QStringLiteral("tok-meanwhile");
+        QObject context;
+        int ended = 0;
+        const auto start = [&](const QString& value) {
+            QCoro::connect(PreferencesManager::setAppToken(value), &context, [&ended] { ++ended; });
+        };
+        start(dropFirst ? QString() : token);
+        start(dropFirst ? token : QString());
+        QCOMPARE(platform->started, 2);
+
+        platform->release();
+        QTRY_COMPARE_WITH_TIMEOUT(ended, 2, kGenerousWaitMs);
+        const QString later = dropFirst ? token : QString();
+        QCOMPARE(platform->values.value(PreferencesManager::prefKeyAppToken), later);
+        QCOMPARE(readInTheEnd(), std::optional<QString>(later));
+    }
+
     void clearRemovesEveryKeyAndTheToken() {
         TestEnv env;
         PreferencesManager::setBaseUrl(QStringLiteral("http://srv"));

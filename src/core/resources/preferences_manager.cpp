@@ -11,6 +11,9 @@ namespace {
 struct Backend {
     std::shared_ptr<SecretStore> secrets = std::make_shared<MemorySecretStore>();
     QString settingsFile;
+    // Tokens given so far in this run: a drop that ends after a newer token was given must not
+    // mark the store empty.
+    quint64 tokensGiven = 0;
 };
 
 Backend& backend() {
@@ -148,12 +151,17 @@ QCoro::Task<void> PreferencesManager::setAppToken(QString token) {
     if (token.isEmpty()) {
         if (!tokenMayBeStored())
             co_return;
+        const quint64 givenBefore = backend().tokensGiven;
         co_await secrets->remove(prefKeyAppToken);
-        // Only once the token is gone: until then a read must still find it.
+        // Only once the token is gone, and only if no token was given meanwhile: until then a
+        // read must still find it.
+        if (backend().tokensGiven != givenBefore)
+            co_return;
         auto settings = store();
         settings->setValue(prefKeyTokenStored, false);
         settings->sync();
     } else {
+        ++backend().tokensGiven;
         // Before the write, so that no read can skip a token on its way in. The key's absence
         // says "ask the store": the settings file is only rewritten after a drop.
         if (auto settings = store(); settings->contains(prefKeyTokenStored)) {
