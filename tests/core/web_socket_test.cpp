@@ -153,6 +153,7 @@ private slots:
     void deletedConnectionStillDeliversWhatItSent();
     void connectionEndsOnceWhateverEndsIt_data();
     void connectionEndsOnceWhateverEndsIt();
+    void pingsReadTogetherGetOnePong();
 };
 
 void WebSocketTest::readerFramesHoweverCut_data() {
@@ -443,6 +444,9 @@ void WebSocketTest::connectionEndsOnceWhateverEndsIt_data() {
     QTest::newRow("nobody listening") << "no server" << false << 0;
     QTest::newRow("not a ws address") << "http" << false << 0;
     QTest::newRow("closed by the client") << "close" << true << 1000;
+    QTest::newRow("client's close never answered") << "close unanswered" << true << 1000;
+    QTest::newRow("protocol error while closing: one close only")
+        << "masked frame after close" << true << 1000;
 }
 
 void WebSocketTest::connectionEndsOnceWhateverEndsIt() {
@@ -473,8 +477,12 @@ void WebSocketTest::connectionEndsOnceWhateverEndsIt() {
             server.peer->write(serverFrame(1, "x", true, 0, true));
         else if (how == QStringLiteral("bad text"))
             server.peer->write(serverFrame(1, "\xFF"));
-        else if (how == QStringLiteral("close"))
+        else if (how.startsWith(QStringLiteral("close")) || how.endsWith(QStringLiteral("close")))
             connection.close();
+        if (how == QStringLiteral("masked frame after close")) {
+            QTRY_VERIFY(readClientFrame(server.received));
+            server.peer->write(serverFrame(1, "x", true, 0, true));
+        }
         if (how == QStringLiteral("close")) {
             // The client waits for the server's close before it ends.
             QTRY_VERIFY(readClientFrame(server.received));
@@ -489,9 +497,46 @@ void WebSocketTest::connectionEndsOnceWhateverEndsIt() {
         const std::optional<ClientFrame> close = readClientFrame(server.received);
         QCOMPARE(close->opcode, 8);
         QCOMPARE(int(qFromBigEndian<quint16>(close->payload.constData())), closeCodeSent);
+        QTest::qWait(50);
+        QCOMPARE(server.received.size(), close->size);
     }
     QTest::qWait(50);
     QCOMPARE(ended.size(), 1);
+}
+
+// Pings that arrive together are answered once, for the last of them (a peer flooding pings
+// gets one pong per read, not one per ping); a lone ping later still gets its own.
+void WebSocketTest::pingsReadTogetherGetOnePong() {
+    ScriptedServer server;
+    WebSocketConnection connection;
+    QSignalSpy connected(&connection, &WebSocketConnection::connected);
+    QSignalSpy messages(&connection, &WebSocketConnection::messageReceived);
+    connection.open(server.url());
+    QTRY_COMPARE(connected.size(), 1);
+
+    QByteArray flood;
+    for (int i = 0; i < 500; ++i)
+        flood += serverFrame(9, QByteArray::number(i));
+    server.peer->write(flood + serverFrame(1, "tras los pings"));
+    QTRY_COMPARE(messages.size(), 1);
+    const auto pongs = [&server] {
+        QList<QByteArray> payloads;
+        qsizetype at = 0;
+        while (const std::optional<ClientFrame> frame = readClientFrame(server.received.mid(at))) {
+            if (frame->opcode == 10)
+                payloads << frame->payload;
+            at += frame->size;
+        }
+        return payloads;
+    };
+    QTRY_VERIFY(!pongs().isEmpty());
+    QCOMPARE(pongs().last(), QByteArray("499"));
+    QVERIFY(pongs().size() < 10);
+
+    const qsizetype before = pongs().size();
+    server.peer->write(serverFrame(9, "solo"));
+    QTRY_COMPARE(pongs().size(), before + 1);
+    QCOMPARE(pongs().last(), QByteArray("solo"));
 }
 
 QTEST_GUILESS_MAIN(WebSocketTest)

@@ -6,12 +6,18 @@
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
+#include <optional>
 
 namespace {
 
 constexpr quint16 kNormalClosure = 1000;
 constexpr quint16 kGoingAway = 1001;
 constexpr int kRetireGraceMs = 1000;
+// How long a close we started waits for the peer's before the socket is dropped.
+constexpr int kCloseWaitMs = 2000;
+// Pongs are only owed while the peer reads what it is sent: past this backlog a ping is not
+// answered, so a peer that pings and never reads cannot make the client hold its answers.
+constexpr qint64 kMaxPongBacklogBytes = 64 * 1024;
 
 } // namespace
 
@@ -98,6 +104,7 @@ void WebSocketConnection::onReadyRead() {
         }
         phase_ = Phase::Open;
         const QByteArray frames = handshake_->leftover();
+        handshake_.reset();
         QPointer<WebSocketConnection> self(this);
         emit connected();
         if (self && !frames.isEmpty())
@@ -110,6 +117,8 @@ void WebSocketConnection::onReadyRead() {
 
 void WebSocketConnection::readFrames(QByteArrayView bytes) {
     const QList<WebSocketFrameReader::Event> events = reader_.feed(bytes);
+    // Pings that come together get one pong, for the last of them, once the batch is read.
+    std::optional<QByteArray> ping;
     QPointer<WebSocketConnection> self(this);
     for (const WebSocketFrameReader::Event& event : events) {
         if (!self || phase_ == Phase::Ended)
@@ -121,8 +130,7 @@ void WebSocketConnection::readFrames(QByteArrayView bytes) {
                 emit messageReceived(event.payload);
             break;
         case WebSocketFrameReader::Kind::Ping:
-            send(WebSocketFrameWriter::frame(WebSocketFrameWriter::Opcode::Pong, event.payload,
-                                             newMask()));
+            ping = event.payload;
             break;
         case WebSocketFrameReader::Kind::Pong:
             break;
@@ -134,9 +142,16 @@ void WebSocketConnection::readFrames(QByteArrayView bytes) {
             return;
         }
     }
-    if (self && reader_.failed()) {
+    if (!self)
+        return;
+    if (ping && (phase_ == Phase::Open || phase_ == Phase::Closing) && socket_ &&
+        socket_->bytesToWrite() < kMaxPongBacklogBytes)
+        send(WebSocketFrameWriter::frame(WebSocketFrameWriter::Opcode::Pong, *ping, newMask()));
+    if (reader_.failed()) {
         qDebug().noquote() << "WebSocket: dropping the connection:" << reader_.errorText();
-        send(WebSocketFrameWriter::closeFrame(reader_.errorCode(), newMask()));
+        // A close we started already went out; a second one is not sent.
+        if (phase_ == Phase::Open)
+            send(WebSocketFrameWriter::closeFrame(reader_.errorCode(), newMask()));
         end();
     }
 }
@@ -155,6 +170,10 @@ void WebSocketConnection::close() {
     if (phase_ == Phase::Open) {
         phase_ = Phase::Closing;
         send(WebSocketFrameWriter::closeFrame(kNormalClosure, newMask()));
+        QTimer::singleShot(kCloseWaitMs, this, [this] {
+            if (phase_ == Phase::Closing)
+                abort();
+        });
         return;
     }
     if (phase_ != Phase::Closing)

@@ -32,7 +32,8 @@ public:
     bool isOpen() const { return phase_ == Phase::Open; }
     // Sends one text message (UTF-8). Nothing is sent unless the connection is open.
     void sendText(QByteArrayView utf8);
-    // Starts the closing handshake; the connection ends with the peer's close or its socket.
+    // Starts the closing handshake; the connection ends with the peer's close, its socket, or
+    // when the peer has not answered within two seconds.
     void close();
     // Ends the connection at once.
     void abort();
