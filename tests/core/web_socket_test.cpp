@@ -411,6 +411,8 @@ void WebSocketTest::connectionTalksToAServer() {
     QTest::qWait(50);
     QCOMPARE(ended.size(), 1);
     QCOMPARE(messages.size(), 1);
+    // Nothing follows the close frame.
+    QCOMPARE(server.received.size(), before + readClientFrame(server.received.mid(before))->size);
 }
 
 // A client that sends its goodbye and is deleted at once (a page closing) must not lose it.
