@@ -213,6 +213,8 @@ private slots:
     void boundedBuffer_data();
     void boundedBuffer();
     void randomGarbageNeverBreaksTheParser();
+    void frameFedInSmallPiecesIsParsedOnlyWhenItCanEnd_data();
+    void frameFedInSmallPiecesIsParsedOnlyWhenItCanEnd();
 
     // ---- client against the broker ----
     void connectFrameIsExact();
@@ -514,6 +516,50 @@ void StompTest::randomGarbageNeverBreaksTheParser() {
     QVERIFY(!frames.isEmpty());
     QCOMPARE(describe(frames.last()),
              QStringLiteral("MESSAGE{destination=/data/pumps|subscription=sub-0}({\"ok\":1})"));
+}
+
+// A frame cut into thousands of pieces (a peer sending it a few bytes per message) is parsed
+// when it can end, not again at every piece: reading it stays linear in its size.
+void StompTest::frameFedInSmallPiecesIsParsedOnlyWhenItCanEnd_data() {
+    QTest::addColumn<Chunks>("chunks");
+    QTest::addColumn<int>("headerCount");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("passes");
+
+    Chunks headers{"MESSAGE\n"};
+    for (int i = 0; i < 1000; ++i)
+        headers << "h" + QByteArray::number(i) + ":v\n";
+    Chunks untilNul = headers;
+    untilNul << "\n";
+    for (int i = 0; i < 1000; ++i)
+        untilNul << "b";
+    untilNul << lit("\0");
+    QTest::newRow("body up to the NUL") << untilNul << 1000 << QByteArray(1000, 'b') << 3;
+
+    Chunks counted = headers;
+    counted << "content-length:2000\n"
+            << "\n";
+    for (int i = 0; i < 1000; ++i)
+        counted << lit("b\0");
+    counted << lit("\0");
+    QTest::newRow("body of a given length, NULs in it")
+        << counted << 1001 << lit("b\0").repeated(1000) << 3;
+}
+
+void StompTest::frameFedInSmallPiecesIsParsedOnlyWhenItCanEnd() {
+    QFETCH(Chunks, chunks);
+    QFETCH(int, headerCount);
+    QFETCH(QByteArray, body);
+    QFETCH(int, passes);
+    StompFrameParser parser;
+    QList<StompFrame> frames;
+    for (const QByteArray& chunk : chunks)
+        frames << parser.feed(chunk);
+    QCOMPARE(frames.size(), 1);
+    QCOMPARE(frames.first().headers().size(), headerCount);
+    QCOMPARE(frames.first().body(), body);
+    QCOMPARE(parser.parsingPasses(), passes);
+    QCOMPARE(parser.bufferedBytes(), 0);
 }
 
 // -------------------------------------------------------------------- client against broker

@@ -10,6 +10,31 @@ void StompFrameParser::reset() {
     buffer_.clear();
     pos_ = 0;
     discarding_ = false;
+    awaited_ = {};
+}
+
+bool StompFrameParser::mayComplete(qsizetype newFrom) const {
+    switch (awaited_.kind) {
+    case Awaited::Anything:
+        return true;
+    case Awaited::LineEnd:
+        return hasAny(newFrom, {"\n", QByteArrayView("\0", 1)});
+    case Awaited::BlankLine:
+        // A blank line may have begun in the bytes before.
+        return hasAny(std::max<qsizetype>(0, newFrom - 2),
+                      {"\n\n", "\n\r\n", QByteArrayView("\0", 1)});
+    case Awaited::Nul:
+        return buffer_.indexOf('\0', newFrom) >= 0;
+    case Awaited::Bytes:
+        return buffer_.size() >= awaited_.bytes;
+    }
+    return true;
+}
+
+bool StompFrameParser::hasAny(qsizetype from, std::initializer_list<QByteArrayView> needles) const {
+    const QByteArrayView tail = QByteArrayView(buffer_).sliced(from);
+    return std::any_of(needles.begin(), needles.end(),
+                       [&tail](QByteArrayView needle) { return tail.contains(needle); });
 }
 
 QList<StompFrame> StompFrameParser::feed(const QByteArray& data) {
@@ -21,10 +46,18 @@ QList<StompFrame> StompFrameParser::feed(const QByteArray& data) {
         discarding_ = false;
         buffer_ = data.mid(nul + 1);
         pos_ = 0;
+        awaited_ = {};
     } else {
+        const qsizetype newFrom = buffer_.size();
         buffer_.append(data);
+        if (!mayComplete(newFrom)) {
+            dropIfOversized();
+            return frames;
+        }
     }
 
+    awaited_ = {};
+    ++passes_;
     for (;;) {
         StompFrame frame;
         const Step step = parseOne(frame);
@@ -40,13 +73,18 @@ QList<StompFrame> StompFrameParser::feed(const QByteArray& data) {
         buffer_.remove(0, pos_);
     }
     pos_ = 0;
+    dropIfOversized();
+    return frames;
+}
+
+void StompFrameParser::dropIfOversized() {
     if (buffer_.size() > maxBuffered_) {
         // An incomplete frame this large is not one we are willing to hold.
         buffer_.clear();
         discarding_ = true;
+        awaited_ = {};
         ++dropped_;
     }
-    return frames;
 }
 
 StompFrameParser::Step StompFrameParser::drop(qsizetype nulPos) {
@@ -58,6 +96,18 @@ StompFrameParser::Step StompFrameParser::drop(qsizetype nulPos) {
         discarding_ = true;
     }
     return Step::Dropped;
+}
+
+StompFrameParser::Step StompFrameParser::waitFor(Awaited::Kind kind) {
+    awaited_ = {kind, 0};
+    return Step::NeedMore;
+}
+
+StompFrameParser::Step StompFrameParser::waitForBytes(qsizetype frameBytes) {
+    // Counted from the frame's start, which is where the buffer starts once the read part is
+    // dropped.
+    awaited_ = {Awaited::Bytes, frameBytes};
+    return Step::NeedMore;
 }
 
 StompFrameParser::Step StompFrameParser::parseOne(StompFrame& frame) {
@@ -94,7 +144,7 @@ StompFrameParser::Step StompFrameParser::parseOne(StompFrame& frame) {
         if (nul >= 0 && (lf < 0 || nul < lf))
             return drop(nul); // a NUL before the headers ended
         if (lf < 0)
-            return Step::NeedMore;
+            return waitFor(lines.isEmpty() ? Awaited::LineEnd : Awaited::BlankLine);
         qsizetype end = lf;
         if (end > lineStart && buffer_.at(end - 1) == '\r')
             --end;
@@ -140,12 +190,12 @@ StompFrameParser::Step StompFrameParser::parseOne(StompFrame& frame) {
     if (contentLength >= 0) {
         bodyEnd = bodyStart + contentLength;
         if (bodyEnd >= size)
-            return Step::NeedMore;
+            return waitForBytes(bodyEnd + 1 - pos_);
         if (buffer_.at(bodyEnd) != '\0')
             return drop(nul); // the length lied
     } else {
         if (nul < 0)
-            return Step::NeedMore;
+            return waitFor(Awaited::Nul);
         bodyEnd = nul;
     }
 

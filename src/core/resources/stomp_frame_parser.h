@@ -3,7 +3,9 @@
 #include "stomp_frame.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
+#include <initializer_list>
 
 // Turns the bytes of a STOMP connection into frames. Bytes are fed as they arrive (one WebSocket
 // message, or part of one); complete frames come out, in order. It accepts several frames per
@@ -33,14 +35,30 @@ public:
     qsizetype bufferedBytes() const { return buffer_.size(); }
     // Malformed or oversized frames dropped since construction.
     int droppedFrames() const { return dropped_; }
+    // Feeds that parsed the held bytes; the others only added to an incomplete frame.
+    int parsingPasses() const { return passes_; }
 
 private:
     enum class Step { Frame, Dropped, NeedMore };
+    // What an incomplete frame waits for before parsing it again can change anything: the end
+    // of its command line, the blank line after its headers, the NUL after its body, or, with a
+    // content-length, its last byte (a NUL ends or breaks any of them). A frame fed in many
+    // small pieces is so parsed a bounded number of times, not once per piece.
+    struct Awaited {
+        enum Kind { Anything, LineEnd, BlankLine, Nul, Bytes } kind = Anything;
+        qsizetype bytes = 0;
+    };
 
     Step parseOne(StompFrame& frame);
     // Drops the frame being read; parsing resumes after the NUL at nulPos, or after the next
     // NUL still to come when nulPos is negative.
     Step drop(qsizetype nulPos);
+    Step waitFor(Awaited::Kind kind);
+    Step waitForBytes(qsizetype frameBytes);
+    // Whether the bytes from newFrom on can complete (or end) the frame being read.
+    bool mayComplete(qsizetype newFrom) const;
+    bool hasAny(qsizetype from, std::initializer_list<QByteArrayView> needles) const;
+    void dropIfOversized();
 
     static bool isKnownCommand(const QByteArray& command);
 
@@ -49,5 +67,7 @@ private:
     qsizetype maxBuffered_;
     bool escaping_ = true;
     bool discarding_ = false; // skipping the rest of a dropped frame, up to its NUL
+    Awaited awaited_;
     int dropped_ = 0;
+    int passes_ = 0;
 };
