@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 #include <QWebSocket>
@@ -224,6 +226,7 @@ private slots:
     void messagesGoToTheSubscriptionTheyName_data();
     void messagesGoToTheSubscriptionTheyName();
     void reconnectsAndResubscribesAfterBrokerRestart();
+    void reconnectsOnlyAfterTheDelay();
     void silentBrokerIsDropped();
     void unansweredConnectIsRetried();
     void connectedDialects_data();
@@ -774,6 +777,32 @@ void StompTest::reconnectsAndResubscribesAfterBrokerRestart() {
 
     QCOMPARE(broker.publish(QStringLiteral("/data/pumps"), "[]"), 1);
     QTRY_COMPARE_WITH_TIMEOUT(messages.count(), 1, 2000);
+}
+
+// A server that drops every connection at once is tried again after the delay each time, never
+// in a tight loop.
+void StompTest::reconnectsOnlyAfterTheDelay() {
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    int attempts = 0;
+    connect(&server, &QTcpServer::newConnection, this, [&] {
+        while (QTcpSocket* socket = server.nextPendingConnection()) {
+            ++attempts;
+            socket->abort();
+            socket->deleteLater();
+        }
+    });
+    StompClient client(fastOptions()); // 100 ms between attempts
+    QElapsedTimer clock;
+    clock.start();
+    client.activate(QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(server.serverPort())));
+    QTest::qWait(600);
+    client.deactivate();
+    const qint64 elapsed = clock.elapsed();
+    QTest::qWait(150);
+    QVERIFY2(attempts >= 2, qPrintable(QString::number(attempts)));
+    QVERIFY2(attempts <= elapsed / 100 + 1,
+             qPrintable(QStringLiteral("%1 attempts in %2 ms").arg(attempts).arg(elapsed)));
 }
 
 void StompTest::silentBrokerIsDropped() {
