@@ -330,6 +330,8 @@ void WebSocketTest::handshakeAnswer_data() {
                                 accept + "\r\n")
         << accepted << QByteArray();
     QTest::newRow("not switching") << answer("200 OK", good) << refused << QByteArray();
+    QTest::newRow("status line after a stray CR")
+        << "\r" + answer("101 Switching Protocols", good) << refused << QByteArray();
     QTest::newRow("not HTTP") << answer("101", good).replace("HTTP/1.1", "SIP/2.0") << refused
                               << QByteArray();
     QTest::newRow("wrong accept key")

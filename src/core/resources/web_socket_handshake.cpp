@@ -92,7 +92,11 @@ WebSocketHandshake::Status WebSocketHandshake::feed(QByteArrayView bytes) {
 
 WebSocketHandshake::Status WebSocketHandshake::judge(QByteArrayView head) {
     const QList<QByteArray> lines = head.toByteArray().split('\n');
-    const QList<QByteArray> statusLine = lines.first().trimmed().split(' ');
+    // The status line is read as it stands: nothing may come before "HTTP/1.".
+    QByteArray status = lines.first();
+    if (status.endsWith('\r'))
+        status.chop(1);
+    const QList<QByteArray> statusLine = status.split(' ');
     if (statusLine.size() < 2 || !statusLine[0].startsWith("HTTP/1.") || statusLine[1] != "101")
         return refuse(QStringLiteral("the server did not switch protocols (%1)")
                           .arg(QString::fromLatin1(lines.first().trimmed().left(64))));
