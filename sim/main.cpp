@@ -3,6 +3,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -32,6 +33,21 @@ std::optional<quint16> portNumber(const QString& text) {
     if (!ok || port > 65535)
         return std::nullopt;
     return quint16(port);
+}
+
+// "METHOD path | name: value | ...": what a smoke test of another build of the terminal checks.
+// The key and the token are never written, only whether they were right or there.
+QByteArray requestLogLine(const ReceivedRequest& request, const QString& apiKey) {
+    QByteArray line = request.method + ' ' + request.path.toUtf8();
+    for (const auto& [name, value] : request.headers) {
+        QByteArray shown = value;
+        if (name.compare("API-key", Qt::CaseInsensitive) == 0)
+            shown = value == apiKey.toUtf8() ? "(valid)" : "(invalid)";
+        else if (name.compare("APP-token", Qt::CaseInsensitive) == 0)
+            shown = value.isEmpty() ? "(empty)" : "(present)";
+        line += " | " + name + ": " + shown;
+    }
+    return line + '\n';
 }
 
 } // namespace
@@ -71,8 +87,13 @@ int main(int argc, char* argv[]) {
         QStringLiteral("Mueve las bombas cada pocos segundos (activado por omisión)."));
     const QCommandLineOption noDemoOption(QStringLiteral("no-demo"),
                                           QStringLiteral("Deja las bombas quietas."));
+    const QCommandLineOption requestLogOption(
+        QStringLiteral("request-log"),
+        QStringLiteral("Anota cada solicitud recibida (método, ruta y encabezados; la API-key y "
+                       "el APP-token sólo como válida/presente) en FILE, una por línea."),
+        QStringLiteral("FILE"));
     parser.addOptions({portOption, stompPortOption, seedOption, printKeyOption, pumpsOption,
-                       demoOption, noDemoOption});
+                       demoOption, noDemoOption, requestLogOption});
     parser.process(app);
 
     const std::optional<quint16> port = portNumber(parser.value(portOption));
@@ -104,6 +125,19 @@ int main(int argc, char* argv[]) {
     if (pumpCount)
         simulator.setPumpCount(*pumpCount);
     simulator.setDemoMode(!parser.isSet(noDemoOption));
+
+    QFile requestLog(parser.value(requestLogOption));
+    if (parser.isSet(requestLogOption)) {
+        if (!requestLog.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            std::fprintf(stderr, "varko-station-sim: no se puede escribir %s\n",
+                         qUtf8Printable(requestLog.fileName()));
+            return 2;
+        }
+        QObject::connect(&simulator, &StationSimulator::requestReceived, &app, [&] {
+            requestLog.write(requestLogLine(simulator.requests().last(), simulator.apiKey()));
+            requestLog.flush();
+        });
+    }
 
     std::printf("varko-station-sim listening on %s\n", qUtf8Printable(simulator.address()));
     if (parser.isSet(printKeyOption))

@@ -1,7 +1,9 @@
 #include "my_app.h"
 
 #include "resources/api_provider.h"
+#include "resources/bundled_fonts.h"
 #include "resources/keychain_secret_store.h"
+#include "resources/log_file.h"
 #include "resources/preferences_manager.h"
 #include "resources/window_activation.h"
 
@@ -18,6 +20,12 @@ int main(int argc, char* argv[]) {
     // Numbers and dates follow the "en" conventions whatever the machine's locale; the visible
     // texts are the screens' own Spanish words.
     QLocale::setDefault(QLocale(QLocale::English));
+    // Everything logged from here on also lands in the per-user log folder (a Windows GUI program
+    // has no console to print to).
+    LogFile log(LogFile::defaultDirectory());
+    // The same look on every platform: Qt's own style and the font the terminal carries.
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    BundledFonts::install();
 
     // The token goes to the platform's secret store (or stays in memory when there is none, or
     // when it does not answer within PreferencesManager::kSecretStoreTimeout).

@@ -40,6 +40,7 @@ LoginTagBloc::storeLogin(QCoro::Task<LoginTagResponse> call) {
         co_return std::nullopt;
     }
     keepLogin(*response);
+    qInfo() << "Tag login: an attendant is identified";
     co_await PreferencesManager::setAppToken(*response->appToken);
     co_return response;
 }

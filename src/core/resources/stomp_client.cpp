@@ -171,8 +171,10 @@ void StompClient::dropConnection() {
     closeSocket(false);
     if (active_)
         reconnectTimer_->start(std::max(options_.reconnectDelayMs, 0));
-    if (wasStompConnected)
+    if (wasStompConnected) {
+        qInfo("Live feed: connection lost; trying again in %d ms", options_.reconnectDelayMs);
         emit disconnected();
+    }
 }
 
 void StompClient::onSocketGone(WebSocketConnection* socket) {
@@ -247,6 +249,7 @@ void StompClient::onConnectedFrame(const StompFrame& frame) {
 
     for (const Subscription& subscription : std::as_const(subscriptions_))
         sendSubscribe(subscription);
+    qInfo("Live feed: connected (heart-beats %d ms out, %d ms in)", outgoingMs_, incomingMs_);
     emit connected();
 }
 
