@@ -14,6 +14,8 @@ RequestExecutionLevel admin
 !include "FileFunc.nsh"
 !include "LogicLib.nsh"
 !include "x64.nsh"
+!include "StrFunc.nsh"
+${StrStr}
 
 !ifndef VERSION
   !error "VERSION is required"
@@ -57,12 +59,31 @@ Function .onInit
   ${EndIf}
   SetRegView 64
   SetShellVarContext all
+  Call ReadApiKeyOption
+FunctionEnd
+
+; /APIKEY=<key> or /APIKEY="<key>". Read by hand: the option parser of FileFunc ends a value at
+; the next "/", and a Base64 key holds "/" characters.
+Function ReadApiKeyOption
+  StrCpy $ApiKey ""
   ${GetParameters} $R0
-  ClearErrors
-  ${GetOptions} $R0 "/APIKEY=" $ApiKey
-  ${If} ${Errors}
-    StrCpy $ApiKey ""
-  ${EndIf}
+  ${StrStr} $R1 $R0 "/APIKEY="
+  StrCmp $R1 "" done
+  StrCpy $R1 $R1 "" 8
+  StrCpy $R2 $R1 1
+  StrCmp $R2 '"' 0 +2
+    StrCpy $R1 $R1 "" 1
+  StrCpy $R4 0
+  next:
+    StrCpy $R2 $R1 1 $R4
+    StrCmp $R2 "" found
+    StrCmp $R2 " " found
+    StrCmp $R2 '"' found
+    IntOp $R4 $R4 + 1
+    Goto next
+  found:
+  StrCpy $ApiKey $R1 $R4
+  done:
 FunctionEnd
 
 Function ApiKeyPage
