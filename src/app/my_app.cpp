@@ -6,6 +6,7 @@
 #include "resources/navigator.h"
 #include "resources/picture_preloader.h"
 #include "resources/theme.h"
+#include "resources/tls_trust_config.h"
 #include "screens/auth/auth_screen.h"
 #include "screens/main/main_screen.h"
 
@@ -39,6 +40,13 @@ MyApp::MyApp(QWidget* parent) : QWidget(parent) {
     const ApiKeyConfig::Result key = ApiKeyConfig::load();
     if (!key.ok()) {
         layout->addWidget(buildConfigurationMessage(key.error));
+        return;
+    }
+    // Before the first connection: the server and the feed may need the installation's own
+    // certificate authority.
+    const TlsTrustConfig::Result trust = TlsTrustConfig::install();
+    if (!trust.ok()) {
+        layout->addWidget(buildConfigurationMessage(trust.error));
         return;
     }
     navigator_ = new Navigator(this);

@@ -116,6 +116,26 @@ class PumpsBlocTest : public QObject {
         awaitTask(bloc_->fetchPumps());
     }
 
+    int monitorRequests() const {
+        const auto& requests = fixture_->sim().requests();
+        return int(std::count_if(requests.begin(), requests.end(), [](const ReceivedRequest& r) {
+            return r.path.endsWith(QStringLiteral("/public/pumps/monitor"));
+        }));
+    }
+
+    // The station as a reload finds it: pump 3 has been busy while the feed was away.
+    static QByteArray stationWithPumpThreeBusy() {
+        Json monitor = Json::array();
+        for (int i = 1; i <= 5; ++i)
+            monitor.push_back(
+                pumpJson(QString::number(i), i == 3 ? QStringLiteral("77") : QString()));
+        return QByteArray::fromStdString(Json{{"status", "SUCCESS"}, {"monitor", monitor}}.dump());
+    }
+
+    QString amountOfPumpThree() const {
+        return bloc_->currentPumps().value(2).amount.value_or(QString());
+    }
+
 private slots:
     void init() {
         env_ = std::make_unique<TestEnv>();
@@ -295,6 +315,88 @@ private slots:
         QVERIFY(events_[0].isLoading());
         QTRY_COMPARE_WITH_TIMEOUT(events_.size(), 2, 2000);
         QCOMPARE(events_[1].value->size(), 5);
+    }
+
+    // Frames published while the feed is away are lost for good: the states may be out of date
+    // until the pumps are loaded again once it is back. A first connection has missed nothing.
+    void feedComebackReloadsThePumps_data() {
+        QTest::addColumn<bool>("lost");
+        QTest::addColumn<bool>("firstReloadRefused");
+        QTest::addColumn<int>("reloads");
+        QTest::newRow("first connection") << false << false << 0;
+        QTest::newRow("back after a loss") << true << false << 1;
+        QTest::newRow("back, reload refused, tried again") << true << true << 2;
+    }
+    void feedComebackReloadsThePumps() {
+        QFETCH(bool, lost);
+        QFETCH(bool, firstReloadRefused);
+        QFETCH(int, reloads);
+        load(monitorReply(5));
+        bloc_->setReloadRetryMs(150);
+        QSignalSpy stale(bloc_.get(), &PumpsBloc::statesMayBeStaleChanged);
+        const int before = monitorRequests();
+        if (lost) {
+            bloc_->onFeedLost();
+            QVERIFY(bloc_->statesMayBeStale());
+        }
+        if (firstReloadRefused)
+            fixture_->sim().scriptNextReply("GET", "/public/pumps/monitor",
+                                            ScriptedReply::refusal(QStringLiteral("Ocupado")));
+        fixture_->sim().scriptNextReply("GET", "/public/pumps/monitor",
+                                        ScriptedReply::json(stationWithPumpThreeBusy()));
+        bloc_->onFeedConnected();
+
+        if (firstReloadRefused) {
+            QTRY_COMPARE_WITH_TIMEOUT(monitorRequests() - before, 1, 2000);
+            QTest::qWait(50);
+            // The refusal keeps the list and the mark; it is not the page's lost-connection error.
+            QVERIFY(bloc_->statesMayBeStale());
+            QCOMPARE(amountOfPumpThree(), QString());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(monitorRequests() - before, reloads, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!bloc_->statesMayBeStale(), 2000);
+        QCOMPARE(amountOfPumpThree(), reloads > 0 ? QStringLiteral("77") : QString());
+        QCOMPARE(stale.count(), lost ? 2 : 0);
+        for (const auto& event : std::as_const(events_))
+            QVERIFY(!event.error);
+        // Nothing more is loaded once the states are current.
+        QTest::qWait(300);
+        QCOMPARE(monitorRequests() - before, reloads);
+    }
+
+    // A feed lost again while the reload is on its way may have missed frames after the list that
+    // reload reads: it is loaded once more when the feed is back, and the mark stays meanwhile.
+    void feedLostDuringTheReload_data() {
+        QTest::addColumn<bool>("backAgain");
+        QTest::addColumn<int>("reloads");
+        QTest::newRow("and back before it ends") << true << 2;
+        QTest::newRow("and still down when it ends") << false << 1;
+    }
+    void feedLostDuringTheReload() {
+        QFETCH(bool, backAgain);
+        QFETCH(int, reloads);
+        load(monitorReply(5));
+        const int before = monitorRequests();
+        ScriptedReply slow = ScriptedReply::json(stationWithPumpThreeBusy());
+        slow.delayMs = 300;
+        fixture_->sim().scriptNextReply("GET", "/public/pumps/monitor", slow);
+        if (backAgain)
+            fixture_->sim().scriptNextReply("GET", "/public/pumps/monitor",
+                                            ScriptedReply::json(stationWithPumpThreeBusy()));
+        bloc_->onFeedLost();
+        bloc_->onFeedConnected();
+        QTRY_COMPARE_WITH_TIMEOUT(monitorRequests() - before, 1, 2000);
+        bloc_->onFeedLost();
+        if (backAgain)
+            bloc_->onFeedConnected();
+
+        // The slow list is shown when it comes: it is newer than the one before.
+        QTRY_COMPARE_WITH_TIMEOUT(amountOfPumpThree(), QStringLiteral("77"), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(monitorRequests() - before, reloads, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(bloc_->statesMayBeStale(), !backAgain, 2000);
+        QTest::qWait(300);
+        QCOMPARE(monitorRequests() - before, reloads);
+        QCOMPARE(bloc_->statesMayBeStale(), !backAgain);
     }
 
     void disposedBlocPublishesNothing() {

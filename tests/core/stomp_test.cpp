@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -86,6 +87,10 @@ QByteArray messageFrame(const QByteArray& destination, const QByteArray& body) {
     return "MESSAGE\ndestination:" + destination + "\nsubscription:sub-0\n\n" + body + '\0';
 }
 
+QByteArray receiptFrame() {
+    return lit("RECEIPT\nreceipt-id:7\n\n\0");
+}
+
 // Closes a batch: it names no subscription, so it is delivered by its destination "/end"; once
 // it is in, everything sent before it has been handled.
 QByteArray endMarker() {
@@ -149,6 +154,51 @@ private:
     QByteArray connectedFrame_;
     QWebSocketServer server_;
     QTimer keepAlive_;
+};
+
+// A TCP relay to a local port that can freeze: from then on it passes nothing either way while
+// keeping both connections open, as a frozen broker or a dead network path does.
+class FreezableRelay {
+public:
+    explicit FreezableRelay(quint16 target) : target_(target) {
+        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
+            while (QTcpSocket* inbound = server_.nextPendingConnection())
+                relay(inbound);
+        });
+        server_.listen(QHostAddress::LocalHost, 0);
+    }
+
+    QUrl url() const {
+        return QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(server_.serverPort()));
+    }
+    void freeze() { frozen_ = true; }
+
+private:
+    void relay(QTcpSocket* inbound) {
+        inbound->setParent(&server_);
+        auto* outbound = new QTcpSocket(inbound);
+        const auto pass = [this](QTcpSocket* from, QTcpSocket* to) {
+            const QByteArray bytes = from->readAll();
+            if (!frozen_ && to->state() == QAbstractSocket::ConnectedState)
+                to->write(bytes);
+        };
+        QObject::connect(inbound, &QIODevice::readyRead, inbound, [=] {
+            if (outbound->state() == QAbstractSocket::ConnectedState)
+                pass(inbound, outbound);
+        });
+        QObject::connect(outbound, &QAbstractSocket::connected, inbound,
+                         [=] { pass(inbound, outbound); });
+        QObject::connect(outbound, &QIODevice::readyRead, inbound,
+                         [=] { pass(outbound, inbound); });
+        QObject::connect(inbound, &QAbstractSocket::disconnected, inbound, &QObject::deleteLater);
+        QObject::connect(outbound, &QAbstractSocket::disconnected, inbound,
+                         [inbound] { inbound->disconnectFromHost(); });
+        outbound->connectToHost(QHostAddress::LocalHost, target_);
+    }
+
+    quint16 target_;
+    bool frozen_ = false;
+    QTcpServer server_;
 };
 
 // A hand-driven client for the broker's side of the protocol; replies are read with the
@@ -228,6 +278,8 @@ private slots:
     void reconnectsAndResubscribesAfterBrokerRestart();
     void reconnectsOnlyAfterTheDelay();
     void silentBrokerIsDropped();
+    void brokerWithoutHeartBeatsIsPingedAndDroppedWhenFrozen();
+    void endlessFrameDropsTheConnection();
     void unansweredConnectIsRetried();
     void connectedDialects_data();
     void connectedDialects();
@@ -369,9 +421,6 @@ void StompTest::parser_data() {
     QTest::newRow("content-length negative")
         << Chunks{lit("MESSAGE\ncontent-length:-1\n\nabc\0") + receipt} << QStringList{receiptSeen}
         << 1;
-    QTest::newRow("content-length beyond the bound")
-        << Chunks{lit("MESSAGE\ncontent-length:99999999999\n\nabc\0") + receipt}
-        << QStringList{receiptSeen} << 1;
     QTest::newRow("escapes")
         << Chunks{lit("MESSAGE\ndestination:/a\\cb\\nc\\\\d\\re\nx\\cy:1\n\n\0")}
         << QStringList{QStringLiteral("MESSAGE{destination=/a:b<LF>c\\d<CR>e|x:y=1}()")} << 0;
@@ -441,42 +490,89 @@ void StompTest::boundedBuffer_data() {
     QTest::addColumn<Chunks>("chunks");
     QTest::addColumn<QStringList>("expected");
     QTest::addColumn<int>("dropped");
+    QTest::addColumn<bool>("failed");
 
+    // The bound is 64 bytes before a frame's NUL.
     const QByteArray receipt("RECEIPT\nreceipt-id:7\n\n\0", 23);
     const QString receiptSeen = QStringLiteral("RECEIPT{receipt-id=7}()");
     const QByteArray filler(50, 'x');
+    const QByteArray head("MESSAGE\ndestination:/a\n\n"); // 24 bytes
 
     QTest::newRow("endless garbage without NUL")
         << Chunks{filler, filler, filler, filler, filler, QByteArray(1, '\0') + receipt}
-        << QStringList{receiptSeen} << 1;
+        << QStringList{} << 1 << true;
     QTest::newRow("one endless header line")
-        << Chunks{"MESSAGE\nx:" + filler, filler, filler, lit("\n\n\0") + receipt}
-        << QStringList{receiptSeen} << 1;
+        << Chunks{"MESSAGE\nx:" + filler, filler, filler, lit("\n\n\0") + receipt} << QStringList{}
+        << 1 << true;
     QTest::newRow("frame outgrowing the bound across messages")
-        << Chunks{"MESSAGE\ndestination:/a\n\n" + filler, filler, lit("end\0") + receipt}
-        << QStringList{receiptSeen} << 1;
+        << Chunks{head + filler, filler, lit("end\0") + receipt} << QStringList{} << 1 << true;
+    QTest::newRow("frame longer than the bound in one message")
+        << Chunks{receipt + head + filler + lit("\0") + receipt} << QStringList{receiptSeen} << 1
+        << true;
+    QTest::newRow("frame of exactly the bound")
+        << Chunks{head + QByteArray(40, 'b') + lit("\0") + receipt}
+        << QStringList{QStringLiteral("MESSAGE{destination=/a}(") + QByteArray(40, 'b') + ")",
+                       receiptSeen}
+        << 0 << false;
+    QTest::newRow("one byte beyond the bound")
+        << Chunks{head + QByteArray(41, 'b') + lit("\0") + receipt} << QStringList{} << 1 << true;
+    QTest::newRow("dropped frame skipped past the bound")
+        << Chunks{"HELLO\n", filler, filler, lit("\0") + receipt} << QStringList{} << 1 << true;
+    QTest::newRow("dropped frame that ends within the bound")
+        << Chunks{"HELLO\n", filler, lit("\0") + receipt} << QStringList{receiptSeen} << 1 << false;
     QTest::newRow("declared length beyond the bound, refused before the body")
-        << Chunks{"MESSAGE\ncontent-length:1000\n\nab", lit("cd\0") + receipt}
-        << QStringList{receiptSeen} << 1;
+        << Chunks{"MESSAGE\ncontent-length:1000\n\nab", lit("cd\0") + receipt} << QStringList{} << 1
+        << true;
+    QTest::newRow("declared length beyond any bound")
+        << Chunks{lit("MESSAGE\ncontent-length:99999999999\n\nabc\0") + receipt} << QStringList{}
+        << 1 << true;
+    QTest::newRow("declared length that fits, headers and body do not")
+        << Chunks{"MESSAGE\ncontent-length:40\n\n", QByteArray(40, 'b'), lit("\0") + receipt}
+        << QStringList{} << 1 << true;
     QTest::newRow("many small complete frames in one message are fine")
-        << Chunks{receipt.repeated(20)} << QStringList(20, receiptSeen) << 0;
+        << Chunks{receipt.repeated(20)} << QStringList(20, receiptSeen) << 0 << false;
 }
 
 void StompTest::boundedBuffer() {
     QFETCH(Chunks, chunks);
     QFETCH(QStringList, expected);
     QFETCH(int, dropped);
+    QFETCH(bool, failed);
 
+    // The same outcome however the bytes are cut: as given, whole, byte by byte.
     constexpr qsizetype kLimit = 64;
-    StompFrameParser parser(kLimit);
-    QList<StompFrame> frames;
-    for (const QByteArray& chunk : chunks) {
-        frames << parser.feed(chunk);
-        QVERIFY2(parser.bufferedBytes() <= kLimit,
-                 qPrintable(QString::number(parser.bufferedBytes())));
+    const QByteArray whole = chunks.join();
+    Chunks bytes;
+    for (const char c : whole)
+        bytes << QByteArray(1, c);
+    const QList<QPair<const char*, Chunks>> deliveries{
+        {"as given", chunks}, {"whole", {whole}}, {"byte by byte", bytes}};
+    for (const auto& [name, delivery] : deliveries) {
+        StompFrameParser parser(kLimit);
+        QList<StompFrame> frames;
+        for (const QByteArray& chunk : delivery) {
+            frames << parser.feed(chunk);
+            QVERIFY2(
+                parser.bufferedBytes() <= kLimit,
+                qPrintable(QStringLiteral("%1: holds %2").arg(name).arg(parser.bufferedBytes())));
+        }
+        QVERIFY2(
+            describeAll(frames) == expected,
+            qPrintable(QStringLiteral("%1: got %2").arg(name, describeAll(frames).join(" ; "))));
+        QVERIFY2(
+            parser.droppedFrames() == dropped,
+            qPrintable(QStringLiteral("%1: dropped %2").arg(name).arg(parser.droppedFrames())));
+        QVERIFY2(parser.failed() == failed, name);
+        if (!failed)
+            continue;
+        // A failed stream reads nothing more, not even a good frame; a reset starts afresh.
+        QCOMPARE(parser.feed(receiptFrame()).size(), 0);
+        QCOMPARE(parser.bufferedBytes(), 0);
+        parser.reset();
+        QVERIFY(!parser.failed());
+        QCOMPARE(describeAll(parser.feed(receiptFrame())),
+                 QStringList{QStringLiteral("RECEIPT{receipt-id=7}()")});
     }
-    QCOMPARE(describeAll(frames), expected);
-    QCOMPARE(parser.droppedFrames(), dropped);
 }
 
 void StompTest::randomGarbageNeverBreaksTheParser() {
@@ -837,6 +933,83 @@ void StompTest::silentBrokerIsDropped() {
     QVERIFY(!client.isConnected());
 }
 
+// A broker that declines heart-beats sends nothing of its own while no pump changes: the
+// client's pings, which it answers, keep its connection, and the pongs that stop coming reveal
+// one that froze.
+void StompTest::brokerWithoutHeartBeatsIsPingedAndDroppedWhenFrozen() {
+    ScriptedPeer peer(lit("CONNECTED\nversion:1.2\nheart-beat:0,0\n\n\0"));
+    FreezableRelay relay(quint16(peer.url().port()));
+    StompClient::Options options = fastOptions(); // pings every 100 ms, 200 ms allowance
+    options.reconnectDelayMs = 5'000;             // one connection only in this test
+    StompClient client(options);
+    QSignalSpy connected(&client, &StompClient::connected);
+    QSignalSpy disconnected(&client, &StompClient::disconnected);
+    client.activate(relay.url());
+    QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 1, 2000);
+    QCOMPARE(client.negotiatedIncomingMs(), 0);
+    QCOMPARE(client.negotiatedOutgoingMs(), 0);
+    QVERIFY(client.isPinging());
+
+    // Only pongs come back, yet the idle connection outlives its allowance several times.
+    QTest::qWait(800);
+    QCOMPARE(disconnected.count(), 0);
+    QCOMPARE(peer.messages, QList<QByteArray>{peer.messages.value(0)});
+    QVERIFY(peer.received("CONNECT\n")); // and nothing else: pings are no STOMP messages
+
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression("STOMP: the feed at .* is down: nothing received for "
+                                            "200 ms, pings unanswered"));
+    relay.freeze();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QTRY_COMPARE_WITH_TIMEOUT(disconnected.count(), 1, 1500);
+    // The last pong came at most one interval before the freeze; the allowance is two.
+    QVERIFY2(elapsed.elapsed() >= 90, qPrintable(QString::number(elapsed.elapsed())));
+    QVERIFY(!client.isConnected());
+    QVERIFY(!client.isPinging());
+}
+
+// A frame that starts well and never ends, sent as whole 64 KB messages, is not read for ever:
+// past the bound the connection is dropped, and the next one reads frames again.
+void StompTest::endlessFrameDropsTheConnection() {
+    ScriptedPeer peer(lit("CONNECTED\nversion:1.2\n\n\0"));
+    StompClient::Options options = fastOptions();
+    options.maxFrameBytes = 256 * 1024;
+    StompClient client(options);
+    QSignalSpy connected(&client, &StompClient::connected);
+    QSignalSpy disconnected(&client, &StompClient::disconnected);
+    QSignalSpy messages(&client, &StompClient::message);
+    client.subscribe(QStringLiteral("/data/pumps"));
+    client.activate(peer.url());
+    QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 1, 2000);
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("STOMP: the feed at .* is down: a frame "
+                                                          "longer than 262144 bytes"));
+    const QString piece(64 * 1024, QLatin1Char('x'));
+    QPointer<QWebSocket> endless = peer.current;
+    endless->sendTextMessage(QStringLiteral("MESSAGE\ndestination:/data/pumps\n\n"));
+    qint64 sent = 0;
+    QTimer flood;
+    QObject::connect(&flood, &QTimer::timeout, &flood, [&] {
+        // As fast as the client reads, with no end: only the client can stop it.
+        if (endless && endless->state() == QAbstractSocket::ConnectedState &&
+            endless->bytesToWrite() < 1024 * 1024)
+            sent += endless->sendTextMessage(piece);
+    });
+    flood.start(0);
+    QTRY_COMPARE_WITH_TIMEOUT(disconnected.count(), 1, 5000);
+    flood.stop();
+    QVERIFY2(sent > options.maxFrameBytes, qPrintable(QString::number(sent)));
+    QCOMPARE(messages.count(), 0);
+
+    QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 2, 2000);
+    QCOMPARE(peer.connections, 2);
+    QTRY_VERIFY_WITH_TIMEOUT(peer.received("SUBSCRIBE\n"), 1000);
+    peer.current->sendTextMessage(QString::fromUtf8(messageFrame("/data/pumps", "[1]")));
+    QTRY_COMPARE_WITH_TIMEOUT(messages.count(), 1, 2000);
+    QCOMPARE(messages.first().at(1).toByteArray(), QByteArray("[1]"));
+}
+
 void StompTest::unansweredConnectIsRetried() {
     StompBroker broker;
     QVERIFY(broker.start());
@@ -908,7 +1081,8 @@ void StompTest::connectedDialects() {
         QCOMPARE(peer.heartBeatsReceived(), 0);
     }
 
-    // Silence is punished only when beats from the broker were agreed.
+    // Silence is punished only when beats from the broker were agreed; without them the broker
+    // answers the client's pings, which keeps the connection.
     peer.stopKeepAlive();
     if (incomingMs > 0) {
         QTRY_COMPARE_WITH_TIMEOUT(disconnected.count(), 1, 1500);

@@ -6,8 +6,10 @@
 // - a frame read back from its own wire form is the same frame (for CONNECT and CONNECTED, whose
 //   headers travel unescaped, only when no header value ends in a carriage return, which the
 //   unescaped form cannot carry);
-// - a parser with a small bound never holds more than that bound (this one reads headers as a
-//   1.0 peer writes them, without escapes).
+// - a parser with a small bound never holds more than that bound, gives the same frames, drops
+//   and failure however the stream is cut, and once failed (a frame longer than the bound) reads
+//   nothing more and holds nothing (this one reads headers as a 1.0 peer writes them, without
+//   escapes).
 #include "fuzz_check.h"
 #include "resources/stomp_frame_parser.h"
 
@@ -23,17 +25,23 @@ using Chunks = QList<QByteArray>;
 struct Outcome {
     QList<StompFrame> frames;
     int dropped = 0;
+    bool failed = false;
 
     bool operator==(const Outcome&) const = default;
 };
 
-Outcome feed(const Chunks& chunks) {
-    StompFrameParser parser;
+Outcome feed(StompFrameParser& parser, const Chunks& chunks) {
     Outcome outcome;
     for (const QByteArray& chunk : chunks)
         outcome.frames << parser.feed(chunk);
     outcome.dropped = parser.droppedFrames();
+    outcome.failed = parser.failed();
     return outcome;
+}
+
+Outcome feed(const Chunks& chunks) {
+    StompFrameParser parser;
+    return feed(parser, chunks);
 }
 
 Chunks cutAt(const QByteArray& stream, const QList<qsizetype>& cuts) {
@@ -108,15 +116,35 @@ void checkFrame(const StompFrame& frame) {
     FUZZ_CHECK(again.droppedFrames() == 0 && again.bufferedBytes() == 0);
 }
 
-void checkBound(const Chunks& chunks) {
-    constexpr qsizetype kBound = 64;
+constexpr qsizetype kBound = 64;
+
+StompFrameParser boundedParser() {
     StompFrameParser parser(kBound);
     parser.setHeaderEscaping(false);
+    return parser;
+}
+
+void checkBound(const QByteArray& stream, const Chunks& chunks) {
+    StompFrameParser parser = boundedParser();
+    Outcome cut;
+    bool failed = false;
     for (const QByteArray& chunk : chunks) {
-        for (const StompFrame& frame : parser.feed(chunk))
+        const QList<StompFrame> frames = parser.feed(chunk);
+        FUZZ_CHECK(!failed || frames.isEmpty());
+        for (const StompFrame& frame : frames) {
             FUZZ_CHECK(isProtocolCommand(frame.command()));
+            FUZZ_CHECK(frame.body().size() <= kBound);
+        }
+        cut.frames << frames;
         FUZZ_CHECK(parser.bufferedBytes() <= kBound);
+        failed = parser.failed();
+        FUZZ_CHECK(!failed || parser.bufferedBytes() == 0);
     }
+    cut.dropped = parser.droppedFrames();
+    cut.failed = failed;
+
+    StompFrameParser whole = boundedParser();
+    FUZZ_CHECK(feed(whole, {stream}) == cut);
 }
 
 } // namespace
@@ -135,6 +163,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The bounded parser reads the stream as from a 1.0 peer (headers taken literally), so that
     // path is fuzzed too.
-    checkBound(chunks);
+    checkBound(stream, chunks);
     return 0;
 }

@@ -39,6 +39,7 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QtTest>
+#include <algorithm>
 
 Q_DECLARE_METATYPE(ScriptedReply)
 Q_DECLARE_METATYPE(PumpsPage::TakeOverResult)
@@ -193,13 +194,14 @@ class PumpsPageTest : public QObject {
         return openPageAsIs(window);
     }
 
-    ScriptedPumpsPage& openPageAsIs(QSize window = {1366, 768}) {
+    ScriptedPumpsPage& openPageAsIs(QSize window = {1366, 768},
+                                    StompClient::Options feed = StompClient::Options()) {
         PumpsPage::Callbacks callbacks;
         callbacks.onChangePage = [this](PageChange change) { pageChanges_ << change; };
         callbacks.onUserChanged = [this](std::optional<User> user) { users_ << user; };
         callbacks.onSocketUrlChanged = [this](QString url) { socketUrls_ << url; };
         page_ = std::make_unique<ScriptedPumpsPage>(sim_->client(), broker_->url(),
-                                                    std::move(callbacks));
+                                                    std::move(callbacks), nullptr, feed);
         page_->resize(window);
         page_->show();
         return *page_;
@@ -213,6 +215,13 @@ class PumpsPageTest : public QObject {
     void awaitSubscribed(StompBroker& broker) {
         QTRY_COMPARE_WITH_TIMEOUT(broker.subscriptionCount(PumpsPage::kPumpsDestination), 1,
                                   kTimeoutMs);
+    }
+
+    int monitorLoads() const {
+        const auto& requests = sim_->sim().requests();
+        return int(std::count_if(requests.begin(), requests.end(), [](const ReceivedRequest& r) {
+            return r.path.endsWith(QStringLiteral("/public/pumps/monitor"));
+        }));
     }
 
     QString toastText(Toast::Kind kind) const {
@@ -863,6 +872,82 @@ private slots:
         page.refreshSocketUrl();
         QCOMPARE(socketUrls_.size(), 1);
         QCOMPARE(other.connectCount(), 1);
+    }
+
+    // While the feed is down the grid stays, under a mark that its states may be out of date;
+    // once the feed is back the pumps are loaded again, so a pump that changed meanwhile (its
+    // frame heard by nobody) is right without a new frame, and the mark goes.
+    void feedDownMarksTheGridUntilThePumpsAreReloaded_data() {
+        QTest::addColumn<bool>("stopBroker"); // else it falls silent
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("broker stopped, 1366x768") << true << QSize(1366, 768);
+        QTest::newRow("broker silent, 1920x1080") << false << QSize(1920, 1080);
+    }
+    void feedDownMarksTheGridUntilThePumpsAreReloaded() {
+        QFETCH(bool, stopBroker);
+        QFETCH(QSize, window);
+        constexpr int kBeatMs = 100;
+        PreferencesManager::setCompany(companyManaging("1"));
+        OperationCenter station;
+        station.idOperationCenter = QStringLiteral("11");
+        PreferencesManager::setOperationCenter(station);
+        QVERIFY(sim_->sim().setPumps(QStringLiteral("11"), pumps(5)));
+        broker_->setHeartBeat(kBeatMs, kBeatMs);
+        StompClient::Options feed;
+        feed.reconnectDelayMs = kBeatMs;
+        feed.outgoingHeartBeatMs = kBeatMs;
+        feed.incomingHeartBeatMs = kBeatMs;
+        feed.connectTimeoutMs = 3 * kBeatMs;
+        ScriptedPumpsPage& page = openPageAsIs(window, feed);
+        awaitGrid(5);
+        awaitSubscribed(*broker_);
+        QVERIFY(!page.showsFeedDown());
+        auto* mark = page.findChild<QLabel*>(QStringLiteral("pumpsFeedDownText"));
+        QVERIFY(mark && !mark->isVisible());
+
+        // Down: at once when the broker goes, within twice the heart-beat when it falls silent.
+        const quint16 port = broker_->port();
+        QElapsedTimer clock;
+        clock.start();
+        if (stopBroker)
+            broker_->stop();
+        else
+            broker_->setSilent(true);
+        QTRY_VERIFY_WITH_TIMEOUT(page.showsFeedDown(), 2 * kBeatMs + 300);
+        qInfo("mark shown %lld ms after the feed went", qlonglong(clock.elapsed()));
+        QVERIFY(mark->isVisible());
+        QCOMPARE(mark->text(), QStringLiteral("Sin conexión en vivo: los estados de las bombas "
+                                              "pueden no estar actualizados"));
+        QCOMPARE(mark->accessibleName(), mark->text());
+        QVERIFY(page.grid()->isVisible());
+        QCOMPARE(page.grid()->cellCount(), 5);
+        const QRect markArea(mark->mapTo(&page, QPoint(0, 0)), mark->size());
+        const QRect gridArea(page.grid()->mapTo(&page, QPoint(0, 0)), page.grid()->size());
+        QVERIFY(markArea.bottom() < gridArea.top());
+        grabIfAsked(page,
+                    QStringLiteral("feed-down-%1x%2").arg(window.width()).arg(window.height()));
+
+        // Pump 3 is taken while the feed is away; the station publishes it, nobody hears.
+        Json busy = pumpJson(3, "A", "s");
+        busy["personName"] = "Luis";
+        QVERIFY(sim_->sim().updatePump(QStringLiteral("11"), QStringLiteral("3"), busy));
+        QTest::qWait(3 * kBeatMs);
+        QVERIFY(page.showsFeedDown());
+        QCOMPARE(page.grid()->tileAt(2)->nameText(), QString());
+
+        const int loads = monitorLoads();
+        if (stopBroker)
+            QVERIFY(broker_->start(port));
+        else
+            broker_->setSilent(false);
+        awaitSubscribed(*broker_);
+        QTRY_COMPARE_WITH_TIMEOUT(page.grid()->tileAt(2)->nameText(), QStringLiteral("Luis"),
+                                  kTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!page.showsFeedDown(), kTimeoutMs);
+        QVERIFY(!mark->isVisible());
+        QCOMPARE(monitorLoads(), loads + 1);
+        grabIfAsked(page,
+                    QStringLiteral("feed-back-%1x%2").arg(window.width()).arg(window.height()));
     }
 
     void closingThePageStopsTheFeed() {

@@ -3,11 +3,19 @@
 #include <QDebug>
 #include <QHash>
 #include <QPointer>
+#include <QTimer>
 #include <exception>
 #include <utility>
 
 PumpsBloc::PumpsBloc(Repository repository, QObject* parent)
-    : BaseBloc(parent), repository_(std::move(repository)) {}
+    : BaseBloc(parent), repository_(std::move(repository)), reloadRetry_(new QTimer(this)) {
+    reloadRetry_->setSingleShot(true);
+    reloadRetry_->setInterval(kReloadRetryMs);
+    connect(reloadRetry_, &QTimer::timeout, this, [this] {
+        if (feedLive_ && missedFrames_)
+            reloadAfterFeed();
+    });
+}
 
 PumpsBloc::~PumpsBloc() {
     dispose();
@@ -145,5 +153,66 @@ void PumpsBloc::replaceCells(const QList<qsizetype>& cells, const QList<qsizetyp
 }
 
 void PumpsBloc::dispose() {
+    reloadRetry_->stop();
     pumps_.close();
+}
+
+void PumpsBloc::setReloadRetryMs(int ms) {
+    reloadRetry_->setInterval(ms);
+}
+
+void PumpsBloc::onFeedConnected() {
+    feedLive_ = true;
+    if (missedFrames_)
+        reloadAfterFeed();
+}
+
+void PumpsBloc::onFeedLost() {
+    feedLive_ = false;
+    missedFrames_ = true;
+    ++feedLosses_;
+    reloadRetry_->stop();
+    setStale(true);
+}
+
+void PumpsBloc::setStale(bool stale) {
+    if (stale == stale_)
+        return;
+    stale_ = stale;
+    emit statesMayBeStaleChanged(stale);
+}
+
+QCoro::Task<void> PumpsBloc::reloadAfterFeed() {
+    // The load in flight looks again when it ends if the feed was lost meanwhile.
+    if (reloading_ || pumps_.isClosed())
+        co_return;
+    reloading_ = true;
+    const int losses = feedLosses_;
+    QPointer<PumpsBloc> self(this);
+    std::optional<PumpMonitorResponse> reply;
+    try {
+        reply = co_await repository_.doPumpMonitorApiCall();
+    } catch (const std::exception& error) {
+        if (self)
+            qWarning().noquote() << "Pump monitor reload failed:" << error.what();
+    }
+    if (!self)
+        co_return;
+    reloading_ = false;
+    if (pumps_.isClosed())
+        co_return;
+    const bool loaded = reply && reply->base.isSuccess();
+    // Whatever the feed did meanwhile, a list read now is newer than the one shown.
+    if (loaded)
+        applyMonitor(reply->monitor);
+    if (!feedLive_)
+        co_return; // the next connection loads again
+    if (!loaded) {
+        reloadRetry_->start();
+    } else if (losses != feedLosses_) {
+        reloadAfterFeed(); // lost and back while loading: frames may be missing again
+    } else {
+        missedFrames_ = false;
+        setStale(false);
+    }
 }

@@ -9,10 +9,21 @@
 #include <QByteArray>
 #include <QList>
 
+class QTimer;
+
 // Loads the station's pumps and keeps them current from the live feed.
+//
+// It also knows whether what it publishes can be trusted: while the feed is down (dropped,
+// reconnecting, silent past its allowance, or never connected) the states may be out of date,
+// because changes published meanwhile are lost; the broker replays nothing. When the feed is
+// back after being down, the pumps are loaded again, and only once that load has succeeded on
+// a feed that stayed up are the states current again. A load that fails is tried again while
+// the feed stays up; the list on screen is kept meanwhile.
 class PumpsBloc : public BaseBloc {
     Q_OBJECT
 public:
+    static constexpr int kReloadRetryMs = 5'000;
+
     explicit PumpsBloc(Repository repository, QObject* parent = nullptr);
     ~PumpsBloc() override;
 
@@ -33,8 +44,20 @@ public:
     void updatePumps(const QList<Pump>& live);
     void dispose();
 
+    // What the page's feed reports: a connection that got its CONNECTED, and one that ended or
+    // an attempt that failed.
+    void onFeedConnected();
+    void onFeedLost();
+    // Whether the pump states published may be out of date (see above).
+    bool statesMayBeStale() const { return stale_; }
+    // How long a failed reload waits before it is tried again.
+    void setReloadRetryMs(int ms);
+
     // The length of a grid holding n pumps: the next multiple of five.
     static qsizetype paddedLength(qsizetype n);
+
+signals:
+    void statesMayBeStaleChanged(bool stale);
 
 private:
     // For each current pump, the position of the live pump that replaces it, or -1.
@@ -47,6 +70,9 @@ private:
     void replaceCells(const QList<qsizetype>& cells, const QList<qsizetype>& matches,
                       const QList<Pump>& live);
     void restart(QList<Pump> pumps);
+    // Loads the pumps again after the feed came back; one load at a time.
+    QCoro::Task<void> reloadAfterFeed();
+    void setStale(bool stale);
 
     Repository repository_;
     Stream<QList<Pump>> pumps_;
@@ -60,4 +86,11 @@ private:
     // date in place instead of copying every pump of current_.
     QList<Pump> previous_;
     QList<qsizetype> previousDiffers_;
+
+    bool feedLive_ = false;
+    bool missedFrames_ = false; // frames may have been lost since the list was loaded
+    bool stale_ = false;
+    bool reloading_ = false;
+    int feedLosses_ = 0;
+    QTimer* reloadRetry_ = nullptr;
 };

@@ -1,10 +1,9 @@
 #include "resources/api_key_config.h"
 
-#include <QCoreApplication>
-#include <QDir>
+#include "resources/installation_file.h"
+
 #include <QFile>
 #include <QRegularExpression>
-#include <QStandardPaths>
 
 namespace {
 
@@ -40,17 +39,9 @@ ApiKeyConfig::Result ApiKeyConfig::load() {
     if (!fromEnv.isEmpty())
         return fromText(QString::fromUtf8(fromEnv), QStringLiteral("VARKO_API_KEY"));
 
-    QStringList candidates;
     const QString fileFromEnv = qEnvironmentVariable("VARKO_API_KEY_FILE");
-    if (!fileFromEnv.isEmpty())
-        candidates << fileFromEnv;
-    if (QCoreApplication::instance())
-        candidates << QDir(QCoreApplication::applicationDirPath()).filePath("api-key");
-    for (const QString& dir :
-         QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation))
-        candidates << QDir(dir).filePath(QStringLiteral("varko/api-key"));
-
-    for (const QString& path : candidates) {
+    for (const QString& path :
+         InstallationFile::candidates("VARKO_API_KEY_FILE", QStringLiteral("api-key"))) {
         bool found = false;
         const QString text = readFile(path, &found);
         if (found)

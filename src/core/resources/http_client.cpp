@@ -1,6 +1,7 @@
 #include "resources/http_client.h"
 
 #include "resources/api_key_config.h"
+#include "resources/tls_trust_config.h"
 
 #include <QNetworkAccessManager>
 
@@ -14,6 +15,10 @@ HttpClient HttpClient::fromInstallation() {
 QNetworkAccessManager* HttpClient::manager() const {
     // One manager serves the whole process and lives until it exits: replies in flight are
     // never torn down under a waiting call when a screen closes.
-    static QNetworkAccessManager* shared = new QNetworkAccessManager();
+    static QNetworkAccessManager* shared = [] {
+        auto* manager = new QNetworkAccessManager();
+        TlsTrustConfig::logRefusals(manager);
+        return manager;
+    }();
     return shared;
 }

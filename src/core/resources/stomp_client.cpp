@@ -52,7 +52,8 @@ StompClient::StompClient(QObject* parent) : StompClient(Options{}, parent) {}
 StompClient::StompClient(const Options& options, QObject* parent)
     : QObject(parent), options_(options), parser_(options.maxFrameBytes),
       reconnectTimer_(new QTimer(this)), connectTimer_(new QTimer(this)),
-      heartBeatOutTimer_(new QTimer(this)), heartBeatInTimer_(new QTimer(this)) {
+      heartBeatOutTimer_(new QTimer(this)), heartBeatInTimer_(new QTimer(this)),
+      pingTimer_(new QTimer(this)) {
     reconnectTimer_->setSingleShot(true);
     connectTimer_->setSingleShot(true);
     heartBeatInTimer_->setSingleShot(true);
@@ -61,15 +62,19 @@ StompClient::StompClient(const Options& options, QObject* parent)
             openSocket();
     });
     connect(connectTimer_, &QTimer::timeout, this, [this] {
-        qDebug("STOMP: no CONNECTED within %d ms, dropping the connection",
-               options_.connectTimeoutMs);
-        dropConnection();
+        dropConnection(QStringLiteral("no CONNECTED within %1 ms").arg(options_.connectTimeoutMs));
     });
     connect(heartBeatInTimer_, &QTimer::timeout, this, [this] {
-        qDebug("STOMP: nothing received for %d ms, dropping the connection", 2 * incomingMs_);
-        dropConnection();
+        dropConnection(
+            QStringLiteral("nothing received for %1 ms%2")
+                .arg(silenceAllowanceMs_)
+                .arg(incomingMs_ > 0 ? QString() : QStringLiteral(", pings unanswered")));
     });
     connect(heartBeatOutTimer_, &QTimer::timeout, this, &StompClient::sendHeartBeat);
+    connect(pingTimer_, &QTimer::timeout, this, [this] {
+        if (socket_ && stompConnected_)
+            socket_->ping();
+    });
 }
 
 StompClient::~StompClient() {
@@ -83,6 +88,10 @@ StompClient::~StompClient() {
         socket->close();
         socket->deleteLater();
     }
+}
+
+bool StompClient::isPinging() const {
+    return pingTimer_->isActive();
 }
 
 void StompClient::activate(const QUrl& url) {
@@ -134,6 +143,10 @@ void StompClient::openSocket() {
             [this, socket] { onSocketGone(socket); });
     connect(socket, &WebSocketConnection::messageReceived, this,
             [this, socket](const QByteArray& bytes) { onData(socket, bytes); });
+    connect(socket, &WebSocketConnection::pongReceived, this, [this, socket] {
+        if (socket == socket_)
+            noteAlive();
+    });
 
     // Bounds the whole attempt: TCP connect, WebSocket handshake and the CONNECTED answer.
     connectTimer_->start(std::max(options_.connectTimeoutMs, 0));
@@ -144,8 +157,10 @@ void StompClient::closeSocket(bool polite) {
     connectTimer_->stop();
     heartBeatOutTimer_->stop();
     heartBeatInTimer_->stop();
+    pingTimer_->stop();
     outgoingMs_ = 0;
     incomingMs_ = 0;
+    silenceAllowanceMs_ = 0;
     const bool wasStompConnected = std::exchange(stompConnected_, false);
     WebSocketConnection* socket = std::exchange(socket_, nullptr);
     if (!socket)
@@ -166,28 +181,46 @@ void StompClient::closeSocket(bool polite) {
     }
 }
 
-void StompClient::dropConnection() {
+void StompClient::dropConnection(const QString& reason) {
     const bool wasStompConnected = stompConnected_;
     closeSocket(false);
     if (active_)
         reconnectTimer_->start(std::max(options_.reconnectDelayMs, 0));
+    noteFailure(reason);
     if (wasStompConnected) {
         qInfo("Live feed: connection lost; trying again in %d ms", options_.reconnectDelayMs);
         emit disconnected();
+    } else {
+        emit connectionFailed();
     }
 }
 
+void StompClient::noteFailure(const QString& reason) {
+    // A feed that stays down is retried every few seconds: its reason is told once.
+    if (reason == lastFailure_)
+        return;
+    lastFailure_ = reason;
+    qWarning().noquote() << "STOMP: the feed at" << url_.toDisplayString(QUrl::RemoveUserInfo)
+                         << "is down:" << reason;
+}
+
+void StompClient::noteAlive() {
+    if (silenceAllowanceMs_ > 0)
+        heartBeatInTimer_->start(silenceAllowanceMs_);
+}
+
 void StompClient::onSocketGone(WebSocketConnection* socket) {
-    if (socket == socket_)
-        dropConnection();
+    if (socket != socket_)
+        return;
+    const QString reason = socket->errorString();
+    dropConnection(reason.isEmpty() ? QStringLiteral("the connection ended") : reason);
 }
 
 void StompClient::onData(WebSocketConnection* socket, const QByteArray& bytes) {
     if (socket != socket_)
         return;
     // Anything at all proves the peer alive, heart-beat or frame.
-    if (incomingMs_ > 0)
-        heartBeatInTimer_->start(2 * incomingMs_);
+    noteAlive();
     const QList<StompFrame> frames = parser_.feed(bytes);
     QPointer<StompClient> self(this);
     for (const StompFrame& frame : frames) {
@@ -196,6 +229,8 @@ void StompClient::onData(WebSocketConnection* socket, const QByteArray& bytes) {
         if (!self || socket_ != socket)
             return;
     }
+    if (parser_.failed())
+        dropConnection(QStringLiteral("a frame longer than %1 bytes").arg(parser_.maxFrameBytes()));
 }
 
 void StompClient::handleFrame(const StompFrame& frame) {
@@ -244,8 +279,20 @@ void StompClient::onConnectedFrame(const StompFrame& frame) {
     incomingMs_ = agreedInterval(options_.incomingHeartBeatMs, theirs.send);
     if (outgoingMs_ > 0)
         heartBeatOutTimer_->start(outgoingMs_);
-    if (incomingMs_ > 0)
-        heartBeatInTimer_->start(2 * incomingMs_);
+    // Without the broker's heart-beats, pongs tell that it is still there.
+    const int watchMs =
+        incomingMs_ > 0
+            ? incomingMs_
+            : int(std::min<qint64>(std::max(options_.incomingHeartBeatMs, 0), kMaxIntervalMs));
+    if (incomingMs_ == 0 && watchMs > 0)
+        pingTimer_->start(watchMs);
+    silenceAllowanceMs_ = 2 * watchMs;
+    noteAlive();
+    if (!lastFailure_.isEmpty()) {
+        qInfo().noquote() << "STOMP: the feed at" << url_.toDisplayString(QUrl::RemoveUserInfo)
+                          << "is live again";
+        lastFailure_.clear();
+    }
 
     for (const Subscription& subscription : std::as_const(subscriptions_))
         sendSubscribe(subscription);

@@ -25,7 +25,11 @@ class WebSocketConnection;
 // While active, a lost connection is retried after the reconnect delay, forever; subscriptions
 // are sent again after every CONNECTED because the broker replays nothing. A peer that goes
 // silent for twice the agreed heart-beat, or never answers CONNECT within the connect time-out,
-// is dropped at once (a frozen peer never answers a polite close) and retried the same way.
+// is dropped at once (a frozen peer never answers a polite close) and retried the same way. A
+// broker that declines heart-beats is pinged over the WebSocket at the interval asked for
+// them, and is dropped when neither a pong nor anything else came for twice that interval. A
+// frame longer than maxFrameBytes (one that never ends, too) drops the connection as well.
+// Why a connection failed (refused, TLS, silent, ...) is logged once until it changes.
 // After deactivate() nothing more is emitted, not even for frames already received.
 class StompClient : public QObject {
     Q_OBJECT
@@ -33,8 +37,9 @@ public:
     struct Options {
         int reconnectDelayMs = 5'000;
         int outgoingHeartBeatMs = 5'000; // what we offer to send; 0 = never
-        int incomingHeartBeatMs = 5'000; // what we ask the broker for; 0 = never
-        int connectTimeoutMs = 10'000;   // from opening the socket to CONNECTED
+        // What we ask the broker for; 0 = never. A broker that declines is pinged this often.
+        int incomingHeartBeatMs = 5'000;
+        int connectTimeoutMs = 10'000; // from opening the socket to CONNECTED
         qsizetype maxFrameBytes = StompFrameParser::kDefaultMaxBufferedBytes;
     };
 
@@ -58,10 +63,17 @@ public:
     // The heart-beat intervals agreed with the broker on the current connection (0 = none).
     int negotiatedOutgoingMs() const { return outgoingMs_; }
     int negotiatedIncomingMs() const { return incomingMs_; }
+    // Whether the current connection keeps its liveness with WebSocket pings.
+    bool isPinging() const;
+    // Why the last connection or attempt ended; empty once connected again.
+    QString lastFailure() const { return lastFailure_; }
 
 signals:
     void connected();
+    // A connection that had its CONNECTED is over (a reconnection follows while active).
     void disconnected();
+    // An attempt ended before its CONNECTED (refused, TLS, no answer, ...).
+    void connectionFailed();
     // A MESSAGE for one of our subscriptions. destination is the destination as subscribed: the
     // subscription the frame's "subscription" header names decides, whatever destination the
     // broker wrote in the frame; only a frame without that header goes by its "destination".
@@ -78,8 +90,12 @@ private:
     // Detaches the current socket and stops the connection's timers. A polite close says
     // DISCONNECT and closes the WebSocket; otherwise the socket is aborted.
     void closeSocket(bool polite);
-    // The connection is over (closed by the peer, timed out or silent): abort, then retry.
-    void dropConnection();
+    // The connection is over (closed by the peer, timed out, silent or flooding): abort, then
+    // retry. reason says why, for the log.
+    void dropConnection(const QString& reason);
+    void noteFailure(const QString& reason);
+    // Something arrived: the peer is alive for another allowance.
+    void noteAlive();
     void onSocketGone(WebSocketConnection* socket);
     void onData(WebSocketConnection* socket, const QByteArray& bytes);
     void handleFrame(const StompFrame& frame);
@@ -99,8 +115,11 @@ private:
     int nextSubscriptionId_ = 0;
     int outgoingMs_ = 0;
     int incomingMs_ = 0;
+    int silenceAllowanceMs_ = 0; // how long the peer may stay silent; 0 = unwatched
+    QString lastFailure_;
     QTimer* reconnectTimer_ = nullptr;
     QTimer* connectTimer_ = nullptr;
     QTimer* heartBeatOutTimer_ = nullptr;
     QTimer* heartBeatInTimer_ = nullptr;
+    QTimer* pingTimer_ = nullptr;
 };

@@ -10,6 +10,8 @@ void StompFrameParser::reset() {
     buffer_.clear();
     pos_ = 0;
     discarding_ = false;
+    discarded_ = 0;
+    failed_ = false;
     awaited_ = {};
 }
 
@@ -39,11 +41,21 @@ bool StompFrameParser::hasAny(qsizetype from, std::initializer_list<QByteArrayVi
 
 QList<StompFrame> StompFrameParser::feed(const QByteArray& data) {
     QList<StompFrame> frames;
+    if (failed_)
+        return frames;
     if (discarding_) {
         const qsizetype nul = data.indexOf('\0');
+        // The dropped frame is as long as what was skipped of it and what comes before its NUL.
+        const qsizetype skipped = nul < 0 ? data.size() : nul;
+        if (skipped > maxBuffered_ - discarded_) {
+            fail(true);
+            return frames;
+        }
+        discarded_ += skipped;
         if (nul < 0)
             return frames;
         discarding_ = false;
+        discarded_ = 0;
         buffer_ = data.mid(nul + 1);
         pos_ = 0;
         awaited_ = {};
@@ -51,7 +63,7 @@ QList<StompFrame> StompFrameParser::feed(const QByteArray& data) {
         const qsizetype newFrom = buffer_.size();
         buffer_.append(data);
         if (!mayComplete(newFrom)) {
-            dropIfOversized();
+            failIfOversized();
             return frames;
         }
     }
@@ -61,11 +73,13 @@ QList<StompFrame> StompFrameParser::feed(const QByteArray& data) {
     for (;;) {
         StompFrame frame;
         const Step step = parseOne(frame);
-        if (step == Step::NeedMore)
+        if (step == Step::NeedMore || step == Step::Failed)
             break;
         if (step == Step::Frame)
             frames.append(std::move(frame));
     }
+    if (failed_)
+        return frames;
 
     if (discarding_) {
         buffer_.clear();
@@ -73,27 +87,39 @@ QList<StompFrame> StompFrameParser::feed(const QByteArray& data) {
         buffer_.remove(0, pos_);
     }
     pos_ = 0;
-    dropIfOversized();
+    failIfOversized();
     return frames;
 }
 
-void StompFrameParser::dropIfOversized() {
-    if (buffer_.size() > maxBuffered_) {
-        // An incomplete frame this large is not one we are willing to hold.
-        buffer_.clear();
-        discarding_ = true;
-        awaited_ = {};
-        ++dropped_;
-    }
+void StompFrameParser::failIfOversized() {
+    // What is held is the start of one incomplete frame, which is at least that long.
+    if (buffer_.size() > maxBuffered_)
+        fail(false);
 }
 
-StompFrameParser::Step StompFrameParser::drop(qsizetype nulPos) {
+StompFrameParser::Step StompFrameParser::fail(bool counted) {
+    if (!counted)
+        ++dropped_;
+    failed_ = true;
+    buffer_.clear();
+    pos_ = 0;
+    discarding_ = false;
+    discarded_ = 0;
+    awaited_ = {};
+    return Step::Failed;
+}
+
+StompFrameParser::Step StompFrameParser::drop(qsizetype start, qsizetype nulPos) {
     ++dropped_;
+    const qsizetype end = nulPos >= 0 ? nulPos : buffer_.size();
+    if (end - start > maxBuffered_)
+        return fail(true);
     if (nulPos >= 0) {
         pos_ = nulPos + 1;
     } else {
         pos_ = buffer_.size();
         discarding_ = true;
+        discarded_ = end - start;
     }
     return Step::Dropped;
 }
@@ -133,7 +159,8 @@ StompFrameParser::Step StompFrameParser::parseOne(StompFrame& frame) {
     if (pos_ == size)
         return Step::NeedMore;
 
-    const qsizetype nul = buffer_.indexOf('\0', pos_);
+    const qsizetype start = pos_;
+    const qsizetype nul = buffer_.indexOf('\0', start);
 
     // Command line and header lines, up to the blank line.
     QList<QByteArray> lines;
@@ -142,7 +169,7 @@ StompFrameParser::Step StompFrameParser::parseOne(StompFrame& frame) {
     while (bodyStart < 0) {
         const qsizetype lf = buffer_.indexOf('\n', lineStart);
         if (nul >= 0 && (lf < 0 || nul < lf))
-            return drop(nul); // a NUL before the headers ended
+            return drop(start, nul); // a NUL before the headers ended
         if (lf < 0)
             return waitFor(lines.isEmpty() ? Awaited::LineEnd : Awaited::BlankLine);
         qsizetype end = lf;
@@ -153,7 +180,7 @@ StompFrameParser::Step StompFrameParser::parseOne(StompFrame& frame) {
         } else {
             lines.append(buffer_.mid(lineStart, end - lineStart));
             if (lines.size() == 1 && !isKnownCommand(lines.first()))
-                return drop(nul);
+                return drop(start, nul);
         }
         lineStart = lf + 1;
     }
@@ -167,20 +194,23 @@ StompFrameParser::Step StompFrameParser::parseOne(StompFrame& frame) {
         const QByteArray& line = lines.at(i);
         const qsizetype colon = line.indexOf(':');
         if (colon <= 0)
-            return drop(nul);
+            return drop(start, nul);
         std::optional<QByteArray> name = line.left(colon);
         std::optional<QByteArray> value = line.mid(colon + 1);
         if (unescape) {
             name = StompFrame::unescapeHeaderText(*name);
             value = StompFrame::unescapeHeaderText(*value);
             if (!name || !value)
-                return drop(nul);
+                return drop(start, nul);
         }
         if (contentLength < 0 && *name == "content-length") {
             bool ok = false;
             const qlonglong length = value->trimmed().toLongLong(&ok);
-            if (!ok || length < 0 || length > maxBuffered_)
-                return drop(nul);
+            if (!ok || length < 0)
+                return drop(start, nul);
+            // A declared body that does not fit the bound is refused before it is read.
+            if (length > maxBuffered_ || bodyStart - start > maxBuffered_ - qsizetype(length))
+                return fail(false);
             contentLength = qsizetype(length);
         }
         headers.append({QString::fromUtf8(*name), QString::fromUtf8(*value)});
@@ -190,13 +220,15 @@ StompFrameParser::Step StompFrameParser::parseOne(StompFrame& frame) {
     if (contentLength >= 0) {
         bodyEnd = bodyStart + contentLength;
         if (bodyEnd >= size)
-            return waitForBytes(bodyEnd + 1 - pos_);
+            return waitForBytes(bodyEnd + 1 - start);
         if (buffer_.at(bodyEnd) != '\0')
-            return drop(nul); // the length lied
+            return drop(start, nul); // the length lied
     } else {
         if (nul < 0)
             return waitFor(Awaited::Nul);
         bodyEnd = nul;
+        if (bodyEnd - start > maxBuffered_)
+            return fail(false);
     }
 
     frame = StompFrame(command, std::move(headers), buffer_.mid(bodyStart, bodyEnd - bodyStart));

@@ -1,5 +1,6 @@
 #include "resources/web_socket_connection.h"
 
+#include "resources/tls_trust_config.h"
 #include "resources/web_socket_frame_writer.h"
 
 #include <QRandomGenerator>
@@ -59,25 +60,42 @@ void WebSocketConnection::open(const QUrl& url) {
     phase_ = Phase::Connecting;
     handshake_ = std::make_unique<WebSocketHandshake>(url, WebSocketHandshake::newKey());
     if (handshake_->request().isEmpty()) {
-        qDebug().noquote() << "WebSocket: cannot open the address:" << handshake_->error();
         // Said from the event loop, as for any other failure, never from inside open().
-        QTimer::singleShot(0, this, [this] { end(); });
+        QTimer::singleShot(0, this, [this] {
+            end(QStringLiteral("cannot open the address: %1").arg(handshake_->error()));
+        });
         return;
     }
     const bool secure = url.scheme().compare(QStringLiteral("wss"), Qt::CaseInsensitive) == 0;
     QTcpSocket* socket = secure ? new QSslSocket(this) : new QTcpSocket(this);
     socket_ = socket;
-    connect(socket, &QAbstractSocket::disconnected, this, [this] { end(); });
-    connect(socket, &QAbstractSocket::errorOccurred, this, [this] { end(); });
+    connect(socket, &QAbstractSocket::disconnected, this,
+            [this] { end(QStringLiteral("the peer closed the connection")); });
+    connect(socket, &QAbstractSocket::errorOccurred, this, &WebSocketConnection::onSocketError);
     connect(socket, &QIODevice::readyRead, this, &WebSocketConnection::onReadyRead);
     const quint16 port = quint16(url.port(secure ? 443 : 80));
     if (auto* tls = qobject_cast<QSslSocket*>(socket)) {
+        // Verification stays on: the reasons are only kept for the log.
+        connect(tls, &QSslSocket::sslErrors, this, [this](const QList<QSslError>& errors) {
+            tlsErrors_ = TlsTrustConfig::describe(errors);
+        });
         connect(tls, &QSslSocket::encrypted, this, &WebSocketConnection::onSocketConnected);
         tls->connectToHostEncrypted(url.host(), port);
     } else {
         connect(socket, &QAbstractSocket::connected, this, &WebSocketConnection::onSocketConnected);
         socket->connectToHost(url.host(), port);
     }
+}
+
+void WebSocketConnection::onSocketError() {
+    if (!socket_)
+        return;
+    QString error = socket_->errorString();
+    if (!tlsErrors_.isEmpty())
+        error = QStringLiteral("TLS: %1").arg(tlsErrors_);
+    else if (socket_->error() == QAbstractSocket::SslHandshakeFailedError)
+        error = QStringLiteral("TLS: %1").arg(error);
+    end(error);
 }
 
 void WebSocketConnection::onSocketConnected() {
@@ -96,8 +114,7 @@ void WebSocketConnection::onReadyRead() {
         case WebSocketHandshake::Status::Incomplete:
             return;
         case WebSocketHandshake::Status::Refused:
-            qDebug().noquote() << "WebSocket: handshake refused:" << handshake_->error();
-            end();
+            end(QStringLiteral("handshake refused: %1").arg(handshake_->error()));
             return;
         case WebSocketHandshake::Status::Accepted:
             break;
@@ -133,12 +150,16 @@ void WebSocketConnection::readFrames(QByteArrayView bytes) {
             ping = event.payload;
             break;
         case WebSocketFrameReader::Kind::Pong:
+            emit pongReceived();
             break;
         case WebSocketFrameReader::Kind::Close:
             // Answer a close the peer started; a close we started is complete.
-            if (phase_ == Phase::Open)
+            if (phase_ == Phase::Open) {
                 send(WebSocketFrameWriter::closeFrame(kNormalClosure, newMask()));
-            end();
+                end(QStringLiteral("the peer closed the WebSocket (code %1)").arg(event.closeCode));
+            } else {
+                end();
+            }
             return;
         }
     }
@@ -148,11 +169,10 @@ void WebSocketConnection::readFrames(QByteArrayView bytes) {
         socket_->bytesToWrite() < kMaxPongBacklogBytes)
         send(WebSocketFrameWriter::frame(WebSocketFrameWriter::Opcode::Pong, *ping, newMask()));
     if (reader_.failed()) {
-        qDebug().noquote() << "WebSocket: dropping the connection:" << reader_.errorText();
         // A close we started already went out; a second one is not sent.
         if (phase_ == Phase::Open)
             send(WebSocketFrameWriter::closeFrame(reader_.errorCode(), newMask()));
-        end();
+        end(QStringLiteral("protocol error: %1").arg(reader_.errorText()));
     }
 }
 
@@ -164,6 +184,11 @@ void WebSocketConnection::send(const QByteArray& frame) {
 void WebSocketConnection::sendText(QByteArrayView utf8) {
     if (phase_ == Phase::Open)
         send(WebSocketFrameWriter::frame(WebSocketFrameWriter::Opcode::Text, utf8, newMask()));
+}
+
+void WebSocketConnection::ping() {
+    if (phase_ == Phase::Open)
+        send(WebSocketFrameWriter::frame(WebSocketFrameWriter::Opcode::Ping, {}, newMask()));
 }
 
 void WebSocketConnection::close() {
@@ -188,9 +213,12 @@ void WebSocketConnection::abort() {
     end();
 }
 
-void WebSocketConnection::end() {
+void WebSocketConnection::end(const QString& error) {
     if (phase_ == Phase::Ended || phase_ == Phase::Idle)
         return;
+    // Once we started to close, how the peer ends it is no failure.
+    if (phase_ != Phase::Closing)
+        error_ = error;
     phase_ = Phase::Ended;
     // The socket may be the sender of the signal that brought us here: it is deleted later.
     retire(std::exchange(socket_, nullptr).data());

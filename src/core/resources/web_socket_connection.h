@@ -17,8 +17,9 @@ class QTcpSocket;
 // only set up for wss://: a plain feed never loads it.
 //
 // After open(), disconnected() is emitted exactly once, whatever ends the attempt: a refused
-// handshake, a lost socket, a protocol error, the peer's close or close()/abort(). A listener
-// may delete the connection from any of its signals (with deleteLater()).
+// handshake, a lost socket, a TLS refusal, a protocol error, the peer's close or
+// close()/abort(); errorString() then says why, for the log. A listener may delete the
+// connection from any of its signals (with deleteLater()).
 class WebSocketConnection : public QObject {
     Q_OBJECT
 public:
@@ -37,11 +38,20 @@ public:
     void close();
     // Ends the connection at once.
     void abort();
+    // Sends a ping; a live peer answers it with a pong. Nothing is sent unless the connection is
+    // open.
+    void ping();
+
+    // Why the connection ended, when the peer, the network or TLS ended it (a refused
+    // certificate reads "TLS: " and the reasons); empty while it lasts and after close()/abort().
+    QString errorString() const { return error_; }
 
 signals:
     void connected();
     // A whole message, text (checked to be UTF-8) or binary.
     void messageReceived(const QByteArray& bytes);
+    // The answer to a ping (or an unasked pong, which also shows the peer alive).
+    void pongReceived();
     void disconnected();
 
 private:
@@ -51,7 +61,9 @@ private:
     void onReadyRead();
     void readFrames(QByteArrayView bytes);
     void send(const QByteArray& frame);
-    void end();
+    // Ends the connection, saying why (empty when we ended it).
+    void end(const QString& error = QString());
+    void onSocketError();
     // Lets the socket finish writing and close on its own, detached from this connection.
     static void retire(QTcpSocket* socket);
     static quint32 newMask();
@@ -61,4 +73,6 @@ private:
     QPointer<QTcpSocket> socket_;
     std::unique_ptr<WebSocketHandshake> handshake_;
     WebSocketFrameReader reader_;
+    QString tlsErrors_; // the reasons a TLS peer was refused, until the socket reports it
+    QString error_;
 };

@@ -48,6 +48,9 @@ constexpr QSize kChevronSize(28, 16);
 constexpr int kChevronStroke = 3;
 // The latest the feed connects after the page is made, painted or not.
 constexpr int kFeedDeadlineMs = 1000;
+constexpr int kFeedDownFontSize = 17;
+constexpr int kFeedDownPadding = 10;
+constexpr int kFeedDownGap = 10;
 
 QPixmap chevronDown() {
     QPixmap pixmap(kChevronSize);
@@ -60,6 +63,26 @@ QPixmap chevronDown() {
         QPointF(inset, inset), QPointF(kChevronSize.width() / 2.0, kChevronSize.height() - inset),
         QPointF(kChevronSize.width() - inset, inset)});
     return pixmap;
+}
+
+// The banner over the grid while the live feed is down.
+QWidget* buildFeedDownBanner(QWidget* parent) {
+    auto* banner = new QWidget(parent);
+    banner->setObjectName(QStringLiteral("pumpsFeedDown"));
+    auto* layout = new QVBoxLayout(banner);
+    layout->setContentsMargins(0, 0, 0, kFeedDownGap);
+    QLabel* text = CustomWidgets::getText(banner, PumpsPage::kFeedDownText, kFeedDownFontSize,
+                                          QFont::Bold, Theme::white);
+    text->setObjectName(QStringLiteral("pumpsFeedDownText"));
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    text->setStyleSheet(
+        QStringLiteral("QLabel { background: %1; border-radius: %2px; padding: %3px; }")
+            .arg(Theme::errorDark.name())
+            .arg(Theme::cardRadius)
+            .arg(kFeedDownPadding));
+    layout->addWidget(text);
+    return banner;
 }
 
 // A tap on the lost-connection text, or Enter or Space while it has the focus.
@@ -75,9 +98,10 @@ bool isRetryGesture(QEvent* event) {
 
 } // namespace
 
-PumpsPage::PumpsPage(HttpClient client, QString socketUrl, Callbacks callbacks, QWidget* parent)
+PumpsPage::PumpsPage(HttpClient client, QString socketUrl, Callbacks callbacks, QWidget* parent,
+                     StompClient::Options feedOptions)
     : QWidget(parent), client_(client), socketUrl_(std::move(socketUrl)),
-      callbacks_(std::move(callbacks)),
+      callbacks_(std::move(callbacks)), feedOptions_(feedOptions),
       bloc_(new PumpsBloc(Repository(ApiProvider(std::move(client))), this)) {
     setObjectName(QStringLiteral("pumpsPage"));
 
@@ -104,6 +128,11 @@ PumpsPage::PumpsPage(HttpClient client, QString socketUrl, Callbacks callbacks, 
     contentLayout_ = new QVBoxLayout(content_);
     contentLayout_->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
     contentLayout_->setSpacing(0);
+
+    feedDown_ = buildFeedDownBanner(content_);
+    feedDown_->hide();
+    contentLayout_->addWidget(feedDown_);
+    connect(bloc_, &PumpsBloc::statesMayBeStaleChanged, feedDown_, &QWidget::setVisible);
 
     scroll_ = new QScrollArea(content_);
     scroll_->setObjectName(QStringLiteral("pumpsScroll"));
@@ -179,7 +208,10 @@ void PumpsPage::startFeed(const QString& address) {
         stomp_->deactivate();
         stomp_->deleteLater();
     }
-    stomp_ = new StompClient(this);
+    stomp_ = new StompClient(feedOptions_, this);
+    connect(stomp_, &StompClient::connected, bloc_, &PumpsBloc::onFeedConnected);
+    connect(stomp_, &StompClient::disconnected, bloc_, &PumpsBloc::onFeedLost);
+    connect(stomp_, &StompClient::connectionFailed, bloc_, &PumpsBloc::onFeedLost);
     connect(stomp_, &StompClient::message, this,
             [this](const QString& destination, const QByteArray& body) {
                 if (destination == kPumpsDestination)
@@ -275,6 +307,10 @@ void PumpsPage::setScrollable(bool scrollable) {
     chevron_->setVisible(scrollable);
     contentLayout_->setContentsMargins(kMargin, kMargin, kMargin,
                                        scrollable ? kScrollableBottomMargin : kMargin);
+}
+
+bool PumpsPage::showsFeedDown() const {
+    return !feedDown_->isHidden();
 }
 
 bool PumpsPage::showsBillingBar() const {

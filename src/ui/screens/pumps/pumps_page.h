@@ -7,6 +7,7 @@
 #include "model/selection.h"
 #include "model/user.h"
 #include "resources/http_client.h"
+#include "resources/stomp_client.h"
 #include "screens/main/page_change.h"
 
 #include <QList>
@@ -23,7 +24,6 @@ class QLabel;
 class QScrollArea;
 class QStackedLayout;
 class QVBoxLayout;
-class StompClient;
 
 // The home page: every pump of the station in a grid, loaded once and then kept current from
 // the live feed. A tap on a pump, or on "FACTURAR", starts the take-over; its result decides
@@ -31,6 +31,9 @@ class StompClient;
 //
 // The stream's emissions are applied once per event-loop pass: a live frame that replaces many
 // pumps publishes once per pump, but the grid is brought up to date only once.
+//
+// While the feed is down the grid is kept, under a banner that says its states may be out of
+// date; the banner goes once the feed is back and the pumps are loaded again (see PumpsBloc).
 class PumpsPage : public QWidget {
     Q_OBJECT
 public:
@@ -47,7 +50,14 @@ public:
 
     static inline const QString kPumpsDestination = QStringLiteral("/data/pumps");
 
-    PumpsPage(HttpClient client, QString socketUrl, Callbacks callbacks, QWidget* parent = nullptr);
+    static inline const QString kFeedDownText =
+        QStringLiteral("Sin conexión en vivo: los estados de las bombas pueden no estar "
+                       "actualizados");
+
+    // feedOptions: the live feed's timings (the spec's 5-second reconnect and heart-beats by
+    // default).
+    PumpsPage(HttpClient client, QString socketUrl, Callbacks callbacks, QWidget* parent = nullptr,
+              StompClient::Options feedOptions = {});
     ~PumpsPage() override;
 
     // The feed address the main screen knows now. Handed over at every redraw of the main
@@ -67,6 +77,8 @@ public:
     // The list last drawn.
     const QList<Pump>& displayedPumps() const { return displayed_; }
     bool isScrollable() const { return scrollable_; }
+    // Whether the banner that the pump states may be out of date is up.
+    bool showsFeedDown() const;
     bool showsBillingBar() const;
     // How many times the page has brought itself up to date with the stream.
     int refreshCount() const { return refreshes_; }
@@ -115,6 +127,7 @@ private:
     HttpClient client_;
     QString socketUrl_;
     Callbacks callbacks_;
+    StompClient::Options feedOptions_;
     PumpsBloc* bloc_;
     StompClient* stomp_ = nullptr; // a child of the page
     bool billingCompany_ = false;
@@ -132,6 +145,7 @@ private:
     QLabel* lostConnection_ = nullptr;
     QWidget* content_ = nullptr;
     QVBoxLayout* contentLayout_ = nullptr;
+    QWidget* feedDown_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     PumpGrid* grid_ = nullptr;
     QLabel* chevron_ = nullptr;
