@@ -94,11 +94,18 @@ Function ApiKeyPage
   Pop $0
   ${NSD_CreatePassword} 0 44u 100% 13u "$ApiKey"
   Pop $ApiKeyField
+  ${NSD_SetFocus} $ApiKeyField
   nsDialogs::Show
 FunctionEnd
 
 Function ApiKeyPageLeave
   ${NSD_GetText} $ApiKeyField $ApiKey
+  StrLen $0 $ApiKey
+  ${If} $0 != 0
+  ${AndIf} $0 != 88
+    MessageBox MB_ICONEXCLAMATION "La API key de la estación tiene 88 caracteres; la escrita tiene $0."
+    Abort
+  ${EndIf}
 FunctionEnd
 
 Section "Varko" SecMain
