@@ -7,7 +7,10 @@
 #include "stalled_secret_store.h"
 #include "test_env.h"
 
+#include <QFile>
+#include <QProcessEnvironment>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <qcoro/qcorosignal.h>
 
@@ -179,6 +182,84 @@ private slots:
         QVERIFY(!env.settingsFileBytes().contains(token.toUtf8()));
         awaitTask(PreferencesManager::clear());
         QCOMPARE(awaitTask(PreferencesManager::getAppToken()).value, QString());
+    }
+
+    // The Secret Service lives on the session bus; asking it where there is none makes the
+    // D-Bus library start a bus and a keyring daemon of its own (a password prompt over the
+    // point of sale). Only a bus already there counts.
+    void platformStoreOnlyWithASessionBusAlreadyThere_data() {
+        QTest::addColumn<QStringList>("variables"); // NAME=value; "{runtime}" is a folder
+        QTest::addColumn<bool>("busSocket");        // the folder holds the bus socket
+        QTest::addColumn<bool>("reachable");        // on Linux; Windows and macOS always are
+        QTest::newRow("nothing") << QStringList() << false << false;
+        QTest::newRow("an X display, no bus")
+            << QStringList{QStringLiteral("DISPLAY=:0")} << false << false;
+        QTest::newRow("bus address empty")
+            << QStringList{QStringLiteral("DISPLAY=:0"),
+                           QStringLiteral("DBUS_SESSION_BUS_ADDRESS=")}
+            << false << false;
+        QTest::newRow("bus address set")
+            << QStringList{QStringLiteral("DBUS_SESSION_BUS_ADDRESS=unix:path=/run/user/1000/bus")}
+            << false << true;
+        QTest::newRow("runtime folder with the bus")
+            << QStringList{QStringLiteral("XDG_RUNTIME_DIR={runtime}")} << true << true;
+        QTest::newRow("runtime folder without it")
+            << QStringList{QStringLiteral("DISPLAY=:0"),
+                           QStringLiteral("XDG_RUNTIME_DIR={runtime}")}
+            << false << false;
+    }
+    void platformStoreOnlyWithASessionBusAlreadyThere() {
+        QFETCH(QStringList, variables);
+        QFETCH(bool, busSocket);
+        QFETCH(bool, reachable);
+        QTemporaryDir runtime;
+        QVERIFY(runtime.isValid());
+        if (busSocket) {
+            QFile bus(runtime.filePath(QStringLiteral("bus")));
+            QVERIFY(bus.open(QIODevice::WriteOnly));
+        }
+        QProcessEnvironment environment;
+        for (QString variable : variables) {
+            variable.replace(QStringLiteral("{runtime}"), runtime.path());
+            const qsizetype equals = variable.indexOf(QLatin1Char('='));
+            environment.insert(variable.left(equals), variable.mid(equals + 1));
+        }
+#if defined(Q_OS_WIN) || defined(Q_OS_DARWIN)
+        reachable = true;
+#endif
+        QCOMPARE(KeychainSecretStore::platformStoreReachable(environment), reachable);
+    }
+
+    // Without a session bus the token lives in memory from the first call: every call ends at
+    // once (the platform's store would answer through the event loop at best), it is said
+    // once, and nothing reaches the disk.
+    void withoutASessionBusTheTokenIsInMemoryAtOnce() {
+        TestEnv env;
+        QProcessEnvironment kiosk;
+        kiosk.insert(QStringLiteral("DISPLAY"), QStringLiteral(":0"));
+        WarningLog log;
+        auto store = std::make_shared<KeychainSecretStore>(QStringLiteral("varko-test"), kiosk);
+        QVERIFY(store->usesMemoryFallback());
+        QCOMPARE(log.messages().size(), 1);
+        PreferencesManager::configure(store, env.settingsFilePath());
+        PreferencesManager::setBaseUrl(QStringLiteral("http://srv"));
+
+        const QString token = QStringLiteral("tok-kiosk-5e1a");
+        QObject context;
+        QStringList ended;
+        QCoro::connect(PreferencesManager::setAppToken(token), &context,
+                       [&ended] { ended << QStringLiteral("write"); });
+        QCoro::connect(PreferencesManager::getAppToken(), &context,
+                       [&ended](const QString& read) { ended << read; });
+        QCoro::connect(PreferencesManager::setAppToken(QString()), &context,
+                       [&ended] { ended << QStringLiteral("drop"); });
+        QCoro::connect(PreferencesManager::getAppToken(), &context,
+                       [&ended](const QString& read) { ended << QStringLiteral("read:") + read; });
+        QCOMPARE(ended, (QStringList{QStringLiteral("write"), token, QStringLiteral("drop"),
+                                     QStringLiteral("read:")}));
+        QCOMPARE(log.messages().size(), 1);
+        QVERIFY(!log.messages().first().contains(token));
+        QVERIFY(!env.settingsFileBytes().contains(token.toUtf8()));
     }
 
     // A platform store that never answers (a locked keyring on a kiosk) must not hold up a tag
