@@ -421,6 +421,67 @@ private slots:
         QCOMPARE(readInTheEnd(), std::optional<QString>(later));
     }
 
+    // A run that ended with an attendant still identified (killed, switched off) leaves the
+    // token in the store, and the settings saying so. At the next start nobody is identified:
+    // the first reads find no token at once while the store clears it, and the run after that
+    // leaves the store alone. A run that ended at home leaves the start nothing to do; a login
+    // while the start's drop is on its way keeps its token.
+    void aTokenLeftByAnEarlierRunIsDroppedAtStart_data() {
+        QTest::addColumn<QStringList>("writes"); // the earlier run's tokens; "" drops
+        QTest::addColumn<bool>("loginMeanwhile");
+        QTest::addColumn<int>("storeCalls"); // made by the start before the store answers
+        QTest::newRow("killed while identified")
+            << QStringList{QStringLiteral("tok-a")} << false << 1;
+        QTest::newRow("identified again after a drop, then killed")
+            << QStringList{QStringLiteral("tok-a"), QString(), QStringLiteral("tok-b")} << false
+            << 1;
+        QTest::newRow("ended at home")
+            << QStringList{QStringLiteral("tok-a"), QString()} << false << 0;
+        QTest::newRow("killed, then a login during the drop")
+            << QStringList{QStringLiteral("tok-a")} << true << 2;
+    }
+    void aTokenLeftByAnEarlierRunIsDroppedAtStart() {
+        QFETCH(QStringList, writes);
+        QFETCH(bool, loginMeanwhile);
+        QFETCH(int, storeCalls);
+        TestEnv env;
+        auto earlier = std::make_shared<StalledSecretStore>();
+        earlier->release();
+        PreferencesManager::configure(earlier, env.settingsFilePath(), 60s);
+        for (const QString& token : writes)
+            QVERIFY(endsInTheEnd(PreferencesManager::setAppToken(token)));
+
+        // The next start, with a store that answers only when told to.
+        auto platform = std::make_shared<StalledSecretStore>();
+        platform->values = earlier->values;
+        PreferencesManager::configure(platform, env.settingsFilePath(), 60s);
+        PreferencesManager::dropAppTokenAtStart();
+        QObject context;
+        std::optional<QString> first;
+        QCoro::connect(PreferencesManager::getAppToken(), &context,
+                       [&first](const QString& token) { first = token; });
+        QCOMPARE(first, std::optional<QString>(QString()));
+        const QString login = QStringLiteral("tok-new");
+        if (loginMeanwhile)
+            QCoro::connect(PreferencesManager::setAppToken(login), &context, [] {});
+        QCOMPARE(platform->started, storeCalls);
+
+        platform->release();
+        QTRY_COMPARE_WITH_TIMEOUT(platform->ended, platform->started, kGenerousWaitMs);
+        const QString held = loginMeanwhile ? login : QString();
+        QCOMPARE(platform->values.value(PreferencesManager::prefKeyAppToken), held);
+        QCOMPARE(readInTheEnd(), std::optional<QString>(held));
+
+        // The run after that asks the store only for a token it holds.
+        auto later = std::make_shared<StalledSecretStore>();
+        later->release();
+        later->values = platform->values;
+        PreferencesManager::configure(later, env.settingsFilePath(), 60s);
+        const int callsBefore = later->started;
+        QCOMPARE(readInTheEnd(), std::optional<QString>(held));
+        QCOMPARE(later->started - callsBefore, loginMeanwhile ? 1 : 0);
+    }
+
     void clearRemovesEveryKeyAndTheToken() {
         TestEnv env;
         PreferencesManager::setBaseUrl(QStringLiteral("http://srv"));
