@@ -30,6 +30,8 @@ int main(int argc, char* argv[]) {
     // The token goes to the platform's secret store (or stays in memory when there is none, or
     // when it does not answer within PreferencesManager::kSecretStoreTimeout).
     PreferencesManager::configure(std::make_shared<KeychainSecretStore>());
+    // Nobody is identified at start, whatever the last run left behind.
+    PreferencesManager::dropAppTokenAtStart();
 
     MyApp window;
     // Fill the screen even where no window manager maximises windows (kiosk sessions, a bare X

@@ -7,7 +7,10 @@
 #include "stalled_secret_store.h"
 #include "test_env.h"
 
+#include <QFile>
+#include <QProcessEnvironment>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <qcoro/qcorosignal.h>
 
@@ -181,6 +184,84 @@ private slots:
         QCOMPARE(awaitTask(PreferencesManager::getAppToken()).value, QString());
     }
 
+    // The Secret Service lives on the session bus; asking it where there is none makes the
+    // D-Bus library start a bus and a keyring daemon of its own (a password prompt over the
+    // point of sale). Only a bus already there counts.
+    void platformStoreOnlyWithASessionBusAlreadyThere_data() {
+        QTest::addColumn<QStringList>("variables"); // NAME=value; "{runtime}" is a folder
+        QTest::addColumn<bool>("busSocket");        // the folder holds the bus socket
+        QTest::addColumn<bool>("reachable");        // on Linux; Windows and macOS always are
+        QTest::newRow("nothing") << QStringList() << false << false;
+        QTest::newRow("an X display, no bus")
+            << QStringList{QStringLiteral("DISPLAY=:0")} << false << false;
+        QTest::newRow("bus address empty")
+            << QStringList{QStringLiteral("DISPLAY=:0"),
+                           QStringLiteral("DBUS_SESSION_BUS_ADDRESS=")}
+            << false << false;
+        QTest::newRow("bus address set")
+            << QStringList{QStringLiteral("DBUS_SESSION_BUS_ADDRESS=unix:path=/run/user/1000/bus")}
+            << false << true;
+        QTest::newRow("runtime folder with the bus")
+            << QStringList{QStringLiteral("XDG_RUNTIME_DIR={runtime}")} << true << true;
+        QTest::newRow("runtime folder without it")
+            << QStringList{QStringLiteral("DISPLAY=:0"),
+                           QStringLiteral("XDG_RUNTIME_DIR={runtime}")}
+            << false << false;
+    }
+    void platformStoreOnlyWithASessionBusAlreadyThere() {
+        QFETCH(QStringList, variables);
+        QFETCH(bool, busSocket);
+        QFETCH(bool, reachable);
+        QTemporaryDir runtime;
+        QVERIFY(runtime.isValid());
+        if (busSocket) {
+            QFile bus(runtime.filePath(QStringLiteral("bus")));
+            QVERIFY(bus.open(QIODevice::WriteOnly));
+        }
+        QProcessEnvironment environment;
+        for (QString variable : variables) {
+            variable.replace(QStringLiteral("{runtime}"), runtime.path());
+            const qsizetype equals = variable.indexOf(QLatin1Char('='));
+            environment.insert(variable.left(equals), variable.mid(equals + 1));
+        }
+#if defined(Q_OS_WIN) || defined(Q_OS_DARWIN)
+        reachable = true;
+#endif
+        QCOMPARE(KeychainSecretStore::platformStoreReachable(environment), reachable);
+    }
+
+    // Without a session bus the token lives in memory from the first call: every call ends at
+    // once (the platform's store would answer through the event loop at best), it is said
+    // once, and nothing reaches the disk.
+    void withoutASessionBusTheTokenIsInMemoryAtOnce() {
+        TestEnv env;
+        QProcessEnvironment kiosk;
+        kiosk.insert(QStringLiteral("DISPLAY"), QStringLiteral(":0"));
+        WarningLog log;
+        auto store = std::make_shared<KeychainSecretStore>(QStringLiteral("varko-test"), kiosk);
+        QVERIFY(store->usesMemoryFallback());
+        QCOMPARE(log.messages().size(), 1);
+        PreferencesManager::configure(store, env.settingsFilePath());
+        PreferencesManager::setBaseUrl(QStringLiteral("http://srv"));
+
+        const QString token = QStringLiteral("tok-kiosk-5e1a");
+        QObject context;
+        QStringList ended;
+        QCoro::connect(PreferencesManager::setAppToken(token), &context,
+                       [&ended] { ended << QStringLiteral("write"); });
+        QCoro::connect(PreferencesManager::getAppToken(), &context,
+                       [&ended](const QString& read) { ended << read; });
+        QCoro::connect(PreferencesManager::setAppToken(QString()), &context,
+                       [&ended] { ended << QStringLiteral("drop"); });
+        QCoro::connect(PreferencesManager::getAppToken(), &context,
+                       [&ended](const QString& read) { ended << QStringLiteral("read:") + read; });
+        QCOMPARE(ended, (QStringList{QStringLiteral("write"), token, QStringLiteral("drop"),
+                                     QStringLiteral("read:")}));
+        QCOMPARE(log.messages().size(), 1);
+        QVERIFY(!log.messages().first().contains(token));
+        QVERIFY(!env.settingsFileBytes().contains(token.toUtf8()));
+    }
+
     // A platform store that never answers (a locked keyring on a kiosk) must not hold up a tag
     // login: past the deadline the token lives in memory for the run, logged once, and the
     // platform store is not asked again.
@@ -338,6 +419,67 @@ private slots:
         const QString later = dropFirst ? token : QString();
         QCOMPARE(platform->values.value(PreferencesManager::prefKeyAppToken), later);
         QCOMPARE(readInTheEnd(), std::optional<QString>(later));
+    }
+
+    // A run that ended with an attendant still identified (killed, switched off) leaves the
+    // token in the store, and the settings saying so. At the next start nobody is identified:
+    // the first reads find no token at once while the store clears it, and the run after that
+    // leaves the store alone. A run that ended at home leaves the start nothing to do; a login
+    // while the start's drop is on its way keeps its token.
+    void aTokenLeftByAnEarlierRunIsDroppedAtStart_data() {
+        QTest::addColumn<QStringList>("writes"); // the earlier run's tokens; "" drops
+        QTest::addColumn<bool>("loginMeanwhile");
+        QTest::addColumn<int>("storeCalls"); // made by the start before the store answers
+        QTest::newRow("killed while identified")
+            << QStringList{QStringLiteral("tok-a")} << false << 1;
+        QTest::newRow("identified again after a drop, then killed")
+            << QStringList{QStringLiteral("tok-a"), QString(), QStringLiteral("tok-b")} << false
+            << 1;
+        QTest::newRow("ended at home")
+            << QStringList{QStringLiteral("tok-a"), QString()} << false << 0;
+        QTest::newRow("killed, then a login during the drop")
+            << QStringList{QStringLiteral("tok-a")} << true << 2;
+    }
+    void aTokenLeftByAnEarlierRunIsDroppedAtStart() {
+        QFETCH(QStringList, writes);
+        QFETCH(bool, loginMeanwhile);
+        QFETCH(int, storeCalls);
+        TestEnv env;
+        auto earlier = std::make_shared<StalledSecretStore>();
+        earlier->release();
+        PreferencesManager::configure(earlier, env.settingsFilePath(), 60s);
+        for (const QString& token : writes)
+            QVERIFY(endsInTheEnd(PreferencesManager::setAppToken(token)));
+
+        // The next start, with a store that answers only when told to.
+        auto platform = std::make_shared<StalledSecretStore>();
+        platform->values = earlier->values;
+        PreferencesManager::configure(platform, env.settingsFilePath(), 60s);
+        PreferencesManager::dropAppTokenAtStart();
+        QObject context;
+        std::optional<QString> first;
+        QCoro::connect(PreferencesManager::getAppToken(), &context,
+                       [&first](const QString& token) { first = token; });
+        QCOMPARE(first, std::optional<QString>(QString()));
+        const QString login = QStringLiteral("tok-new");
+        if (loginMeanwhile)
+            QCoro::connect(PreferencesManager::setAppToken(login), &context, [] {});
+        QCOMPARE(platform->started, storeCalls);
+
+        platform->release();
+        QTRY_COMPARE_WITH_TIMEOUT(platform->ended, platform->started, kGenerousWaitMs);
+        const QString held = loginMeanwhile ? login : QString();
+        QCOMPARE(platform->values.value(PreferencesManager::prefKeyAppToken), held);
+        QCOMPARE(readInTheEnd(), std::optional<QString>(held));
+
+        // The run after that asks the store only for a token it holds.
+        auto later = std::make_shared<StalledSecretStore>();
+        later->release();
+        later->values = platform->values;
+        PreferencesManager::configure(later, env.settingsFilePath(), 60s);
+        const int callsBefore = later->started;
+        QCOMPARE(readInTheEnd(), std::optional<QString>(held));
+        QCOMPARE(later->started - callsBefore, loginMeanwhile ? 1 : 0);
     }
 
     void clearRemovesEveryKeyAndTheToken() {

@@ -215,6 +215,7 @@ private slots:
     void menuEntryWithTheTagDialog();
 
     void settingsEntryOpensTheDialogWithTheStoredPrinters();
+    void aStartSendsNoTokenAnEarlierRunLeft();
 
     void switchingBetweenOpenAndCloseShiftKeepsOnePage();
     void everyMenuPageLeadsBackToANewMonitor_data();
@@ -771,6 +772,33 @@ void MainScreenTest::settingsEntryOpensTheDialogWithTheStoredPrinters() {
     // A tap outside the card closes it.
     QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
     QTRY_VERIFY_WITH_TIMEOUT(!dialog, kTimeoutMs);
+}
+
+// A run killed while an attendant was identified left its token in the store. The next start
+// identifies nobody: the monitor and the printer list go out without a token, and the store no
+// longer holds it.
+void MainScreenTest::aStartSendsNoTokenAnEarlierRunLeft() {
+    SimFixture sim;
+    auto secrets = std::make_shared<MemorySecretStore>();
+    PreferencesManager::configure(secrets, env_->settingsFilePath());
+    awaitTask(PreferencesManager::setAppToken(kToken));
+    // The next start.
+    PreferencesManager::configure(secrets, env_->settingsFilePath());
+    PreferencesManager::dropAppTokenAtStart();
+    MainScreen screen(sim.client(), QString(), stationNamed(kStation));
+    screen.resize(1366, 768);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+    QTRY_VERIFY_WITH_TIMEOUT(sim.lastRequest(QStringLiteral("/public/pumps/monitor")), kTimeoutMs);
+    QTest::mouseClick(child<QAbstractButton>(screen, "settingsButton"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(sim.lastRequest(QStringLiteral("/public/print/list")), kTimeoutMs);
+
+    for (const char* path : {"/public/pumps/monitor", "/public/print/list"}) {
+        const ReceivedRequest* request = sim.lastRequest(QString::fromLatin1(path));
+        QVERIFY2(!request->hasHeader("APP-token"), path);
+        QVERIFY2(request->hasHeader("API-key"), path);
+    }
+    QCOMPARE(secrets->readNow(PreferencesManager::prefKeyAppToken), QString());
 }
 
 // ---- the shift pages ----

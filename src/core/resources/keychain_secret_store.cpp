@@ -1,6 +1,7 @@
 #include "resources/keychain_secret_store.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <qcoro/qcorosignal.h>
 #include <qt6keychain/keychain.h>
 
@@ -18,8 +19,25 @@ QCoro::Task<std::unique_ptr<JobT>> runJob(std::unique_ptr<JobT> job) {
 
 } // namespace
 
-KeychainSecretStore::KeychainSecretStore(QString service) : state_(std::make_shared<State>()) {
+KeychainSecretStore::KeychainSecretStore(QString service, const QProcessEnvironment& environment)
+    : state_(std::make_shared<State>()) {
     state_->service = std::move(service);
+    if (!platformStoreReachable(environment))
+        switchToMemory(*state_, QStringLiteral("the session has no message bus"));
+}
+
+bool KeychainSecretStore::platformStoreReachable(const QProcessEnvironment& environment) {
+#if defined(Q_OS_WIN) || defined(Q_OS_DARWIN)
+    Q_UNUSED(environment);
+    return true;
+#else
+    if (!environment.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")).isEmpty())
+        return true;
+    // Where a user session manager keeps the bus, the D-Bus library finds it without the
+    // address being set.
+    const QString runtime = environment.value(QStringLiteral("XDG_RUNTIME_DIR"));
+    return !runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"));
+#endif
 }
 
 void KeychainSecretStore::switchToMemory(State& state, const QString& reason) {

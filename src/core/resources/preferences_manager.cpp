@@ -14,6 +14,9 @@ struct Backend {
     // Tokens given so far in this run: a drop that ends after a newer token was given must not
     // mark the store empty.
     quint64 tokensGiven = 0;
+    // The last word of this run on the token was a drop: nothing is held, whatever the store
+    // still has on its way out.
+    bool dropped = false;
 };
 
 Backend& backend() {
@@ -29,6 +32,7 @@ void PreferencesManager::configure(std::shared_ptr<SecretStore> secretStore,
     backend().secrets =
         std::make_shared<BoundedSecretStore>(std::move(secretStore), secretStoreTimeout);
     backend().settingsFile = settingsFile;
+    backend().dropped = false;
 }
 
 QString PreferencesManager::settingsFileName() {
@@ -148,6 +152,7 @@ bool PreferencesManager::tokenMayBeStored() {
 
 QCoro::Task<void> PreferencesManager::setAppToken(QString token) {
     auto secrets = backend().secrets;
+    backend().dropped = token.isEmpty();
     if (token.isEmpty()) {
         if (!tokenMayBeStored())
             co_return;
@@ -173,16 +178,22 @@ QCoro::Task<void> PreferencesManager::setAppToken(QString token) {
 }
 
 QCoro::Task<QString> PreferencesManager::getAppToken() {
-    // With no token given since the last drop, the secret store (a keyring behind a bus, that
-    // may even prompt) has nothing to say: every request made while no attendant is identified
-    // goes out at once.
-    if (!tokenMayBeStored())
+    // With no token given since the last drop, of this run or an earlier one, the secret store
+    // (a keyring behind a bus, that may even prompt) has nothing to say: every request made
+    // while no attendant is identified goes out at once.
+    if (backend().dropped || !tokenMayBeStored())
         co_return QString();
     auto secrets = backend().secrets;
     co_return co_await secrets->read(prefKeyAppToken);
 }
 
+void PreferencesManager::dropAppTokenAtStart() {
+    // Runs on by itself; reads already find nothing.
+    setAppToken(QString());
+}
+
 QCoro::Task<void> PreferencesManager::clear() {
+    backend().dropped = true;
     {
         auto settings = store();
         settings->clear();

@@ -71,8 +71,15 @@ public:
     static void setSocketUrl(const QString& text);
     static QString getSocketUrl();
 
+    // An empty token drops the one held. From a drop on, reads find no token until one is
+    // given, without waiting for the secret store to have let go of it.
     static QCoro::Task<void> setAppToken(QString token);
     static QCoro::Task<QString> getAppToken();
+    // At start nobody is identified: drops the token an earlier run may have left (one that
+    // ended with an attendant still identified, killed or switched off), so the first requests
+    // go without it. Returns at once; the store clears it behind. Settings that say nothing is
+    // held leave the store unasked.
+    static void dropAppTokenAtStart();
 
     // Removes every key of the application, the token included.
     static QCoro::Task<void> clear();

@@ -2,6 +2,7 @@
 
 #include "resources/custom_widgets.h"
 #include "resources/decimal_text_input_formatter.h"
+#include "resources/deferred_delete.h"
 #include "resources/field_frame.h"
 #include "resources/field_message.h"
 #include "resources/formatter_validator.h"
@@ -206,7 +207,7 @@ bool TextField::isReadOnly() const {
 void TextField::setLeadingIcon(const QString& name) {
     leadingIcon_ = name;
     if (name.isEmpty()) {
-        delete leading_;
+        DeferredDelete::widget(leading_);
         leading_ = nullptr;
         return;
     }
@@ -223,7 +224,7 @@ void TextField::setLeadingIcon(const QString& name) {
 void TextField::setTrailing(QWidget* trailing) {
     if (trailing_ == trailing)
         return;
-    delete trailing_;
+    DeferredDelete::widget(trailing_);
     trailing_ = trailing;
     if (trailing_)
         frame_->row()->addWidget(trailing_);

@@ -5,6 +5,7 @@
 #include "resources/custom_widgets.h"
 #include "resources/debounced_button.h"
 #include "resources/decimal_text_input_formatter.h"
+#include "resources/deferred_delete.h"
 #include "resources/dialog_inset_defeat.h"
 #include "resources/first_page_error_indicator.h"
 #include "resources/formatter_validator.h"
@@ -305,11 +306,13 @@ void WorkingDayPage::buildItemsList() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     quantityFields_.clear();
+    // Edits of the rows on their way out no longer count.
+    ++rowsGeneration_;
     for (qsizetype index = 0; index < denominations.size(); ++index)
         layout->addWidget(buildItemRow(index, denominations[index]));
     layout->addStretch(1);
-    // The previous rows go with their fields.
-    scroll_->setWidget(rows);
+    // The previous rows go with their fields, once the event loop has them no more.
+    DeferredDelete::replaceScrolled(scroll_, rows);
 
     // Enter walks down the count: the card field, then every quantity; the last one lets go.
     QWidget* previous = cardField_->editor();
@@ -356,7 +359,10 @@ TextField* WorkingDayPage::buildQuantityField(qsizetype index, QWidget* parent) 
     options.maxLength = kMaxFieldLength;
     options.alignment = Qt::AlignHCenter;
     options.floatingLabel = false;
-    options.onChanged = [this, index](const QString& text) { onQuantityEdited(index, text); };
+    options.onChanged = [this, index, generation = rowsGeneration_](const QString& text) {
+        if (generation == rowsGeneration_)
+            onQuantityEdited(index, text);
+    };
     TextField* field = CustomWidgets::getTextField(parent, options);
     field->setObjectName(QStringLiteral("quantityField%1").arg(index));
     // Digits only, and no more than a count can mean: a longer typed or pasted text is refused

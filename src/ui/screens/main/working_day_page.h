@@ -109,6 +109,8 @@ private:
     bool busy_ = false;
     bool leaving_ = false;
     int modeGeneration_ = 0;
+    // Counts the lists of rows built, so a row already replaced changes nothing.
+    int rowsGeneration_ = 0;
     int leaveDelayMs_ = kLeaveDelayMs;
 
     QLabel* title_ = nullptr;

@@ -1,5 +1,6 @@
 #include "screens/pumps/pump_grid.h"
 
+#include "resources/deferred_delete.h"
 #include "resources/theme.h"
 #include "screens/pumps/pump_tile.h"
 
@@ -30,8 +31,12 @@ PumpTile* PumpGrid::tileAt(qsizetype index) const {
 
 void PumpGrid::setPumps(const QList<Pump>& pumps) {
     const qsizetype before = tiles_.size();
-    while (tiles_.size() > pumps.size())
-        delete tiles_.takeLast();
+    while (tiles_.size() > pumps.size()) {
+        PumpTile* gone = tiles_.takeLast();
+        // Its taps would name a pump no longer there.
+        disconnect(gone, nullptr, this, nullptr);
+        DeferredDelete::widget(gone);
+    }
     while (tiles_.size() < pumps.size()) {
         auto* tile = new PumpTile(this);
         const qsizetype index = tiles_.size();
