@@ -239,6 +239,12 @@ private slots:
         kiosk.insert(QStringLiteral("DISPLAY"), QStringLiteral(":0"));
         WarningLog log;
         auto store = std::make_shared<KeychainSecretStore>(QStringLiteral("varko-test"), kiosk);
+#if defined(Q_OS_WIN) || defined(Q_OS_DARWIN)
+        // The platform's credential store needs no session bus: nothing moves to memory.
+        QVERIFY(!store->usesMemoryFallback());
+        QCOMPARE(log.messages().size(), 0);
+        return;
+#endif
         QVERIFY(store->usesMemoryFallback());
         QCOMPARE(log.messages().size(), 1);
         PreferencesManager::configure(store, env.settingsFilePath());
