@@ -5,6 +5,7 @@
 //   passing bytes, the TCP connection stays open): how long until the client notices, for several
 //   moments of the freeze within the ping interval.
 // Usage: feed_faults_bench [--freezes N] (default 3; each takes up to the 10 s allowance).
+#include "freezable_relay.h"
 #include "resources/stomp_client.h"
 
 #include <QCoreApplication>
@@ -47,46 +48,6 @@ public:
 
 private:
     QWebSocketServer server_;
-};
-
-// Passes bytes both ways until frozen; then passes nothing and keeps both connections open.
-class Relay {
-public:
-    explicit Relay(quint16 target) : target_(target) {
-        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
-            while (QTcpSocket* inbound = server_.nextPendingConnection())
-                relay(inbound);
-        });
-        server_.listen(QHostAddress::LocalHost, 0);
-    }
-    QUrl url() const {
-        return QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(server_.serverPort()));
-    }
-    void freeze() { frozen_ = true; }
-
-private:
-    void relay(QTcpSocket* inbound) {
-        inbound->setParent(&server_);
-        auto* outbound = new QTcpSocket(inbound);
-        const auto pass = [this](QTcpSocket* from, QTcpSocket* to) {
-            const QByteArray bytes = from->readAll();
-            if (!frozen_ && to->state() == QAbstractSocket::ConnectedState)
-                to->write(bytes);
-        };
-        QObject::connect(inbound, &QIODevice::readyRead, inbound, [=] {
-            if (outbound->state() == QAbstractSocket::ConnectedState)
-                pass(inbound, outbound);
-        });
-        QObject::connect(outbound, &QAbstractSocket::connected, inbound,
-                         [=] { pass(inbound, outbound); });
-        QObject::connect(outbound, &QIODevice::readyRead, inbound,
-                         [=] { pass(outbound, inbound); });
-        outbound->connectToHost(QHostAddress::LocalHost, target_);
-    }
-
-    quint16 target_;
-    bool frozen_ = false;
-    QTcpServer server_;
 };
 
 // Runs the event loop until done() or the time-out; false on time-out.
@@ -141,7 +102,7 @@ void endlessFrame() {
 
 void frozenBroker(int trial, int trials) {
     Broker broker;
-    Relay relay(broker.port());
+    FreezableRelay relay(broker.port());
     StompClient client;
     bool connected = false;
     bool dropped = false;
