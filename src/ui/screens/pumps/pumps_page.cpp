@@ -263,7 +263,7 @@ void PumpsPage::updateScrollable() {
     // Showing the hint changes the grid's room (a smaller bottom margin, the hint's own row).
     // Judging by the room the grid would have without the hint keeps a grid that only just
     // fits from switching the hint on and off for ever.
-    const int gain = (kMargin - kScrollableBottomMargin) - chevron_->sizeHint().height();
+    const int gain = (kMargin - bottomMargin(true)) - chevron_->sizeHint().height();
     const int roomWithoutHint = scroll_->viewport()->height() - (scrollable_ ? gain : 0);
     setScrollable(grid_->height() > roomWithoutHint);
 }
@@ -273,8 +273,12 @@ void PumpsPage::setScrollable(bool scrollable) {
         return;
     scrollable_ = scrollable;
     chevron_->setVisible(scrollable);
-    contentLayout_->setContentsMargins(kMargin, kMargin, kMargin,
-                                       scrollable ? kScrollableBottomMargin : kMargin);
+    contentLayout_->setContentsMargins(kMargin, kMargin, kMargin, bottomMargin(scrollable));
+}
+
+int PumpsPage::bottomMargin(bool scrollable) const {
+    // Under the billing bar the margin stays whole: the main screen's version label lies in it.
+    return scrollable && !showsBillingBar() ? kScrollableBottomMargin : kMargin;
 }
 
 bool PumpsPage::showsBillingBar() const {
@@ -283,6 +287,7 @@ bool PumpsPage::showsBillingBar() const {
 
 void PumpsPage::updateBillingBar() {
     billingBar_->setVisible(billingCompany_ && Theme::showsPageButtons(this));
+    contentLayout_->setContentsMargins(kMargin, kMargin, kMargin, bottomMargin(scrollable_));
 }
 
 void PumpsPage::resizeEvent(QResizeEvent* event) {
