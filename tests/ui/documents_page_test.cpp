@@ -180,6 +180,8 @@ private slots:
     void amendment();
     void everyFieldIsRequired_data();
     void everyFieldIsRequired();
+    void aMessageUnderThePlateMovesNeitherField_data();
+    void aMessageUnderThePlateMovesNeitherField();
     void amendmentFailures_data();
     void amendmentFailures();
     void oneAmendmentPerConfirmation_data();
@@ -819,6 +821,38 @@ void DocumentsPageTest::everyFieldIsRequired() {
     }
     QTRY_VERIFY_WITH_TIMEOUT(!dialog || dialog->hasClosed(), kTimeoutMs);
     QCOMPARE(sim_->lastRequest(kEditPath + kFleetId)->body, body);
+}
+
+void DocumentsPageTest::aMessageUnderThePlateMovesNeitherField_data() {
+    looksRight_data();
+}
+
+void DocumentsPageTest::aMessageUnderThePlateMovesNeitherField() {
+    QFETCH(QSize, window);
+    window_->resize(window);
+    QVERIFY(openDayPage());
+    QVERIFY(waitForPage());
+    QPointer<EditDocumentDialog> dialog = openEditDialog(kFleetRow);
+    QVERIFY(dialog);
+    auto* plate = dialog->findChild<TextField*>("plateField");
+    auto* km = dialog->findChild<TextField*>("kmField");
+    const auto top = [&dialog](TextField* field) {
+        return field->editor()->mapTo(dialog->card(), QPoint()).y();
+    };
+    const int before = top(km);
+    QCOMPARE(top(plate), before);
+    retype(plate, QString());
+    retype(km, QStringLiteral("48210"));
+    pressWhenReady(dialog->findChild<QAbstractButton*>("editButton"));
+    QCOMPARE(plate->errorText(), std::optional<QString>(EditDocumentDialog::kNoPlateText));
+    QVERIFY(!km->errorText());
+    grabIfAsked(*window_, dialog,
+                QStringLiteral("edit_document_plate_message_%1x%2")
+                    .arg(window.width())
+                    .arg(window.height()));
+    // Side by side they stay level; the message takes room below, not around them.
+    QCOMPARE(top(km), before);
+    QCOMPARE(top(plate), before);
 }
 
 void DocumentsPageTest::amendmentFailures_data() {
