@@ -112,6 +112,8 @@ private slots:
     void cancellingYieldsNothing();
     void looksRightAtBothWindowSizes_data();
     void looksRightAtBothWindowSizes();
+    void messagesLeaveTheObservationsTheirHeight_data();
+    void messagesLeaveTheObservationsTheirHeight();
 
 private:
     DepositDialog* open();
@@ -452,6 +454,53 @@ void DepositDialogTest::looksRightAtBothWindowSizes() {
     auto* list = child<QWidget>("paymentMethodsList");
     QCOMPARE(list->width(), DepositDialog::kMethodsWidth);
     QVERIFY(list->height() <= DepositDialog::kMethodsMaxHeight);
+}
+
+void DepositDialogTest::messagesLeaveTheObservationsTheirHeight_data() {
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<bool>("backFromTheMethods");
+    for (const QSize window : {QSize(1366, 768), QSize(1920, 1080)}) {
+        const QByteArray size =
+            QByteArray::number(window.width()) + 'x' + QByteArray::number(window.height());
+        QTest::newRow(size + " at first") << window << false;
+        QTest::newRow(size + " back from the methods") << window << true;
+    }
+}
+
+void DepositDialogTest::messagesLeaveTheObservationsTheirHeight() {
+    QFETCH(QSize, window);
+    QFETCH(bool, backFromTheMethods);
+    window_->resize(window);
+    QVERIFY(open());
+    QTRY_COMPARE_WITH_TIMEOUT(dialog_->cardScale(), 1.0, kTimeoutMs);
+    auto* box = observations()->findChild<QWidget*>(QStringLiteral("fieldFrame"));
+    QVERIFY(box);
+    const int height = box->height();
+    if (backFromTheMethods) {
+        continueToMethods(QStringLiteral("98000"), QStringLiteral("Sobre 3"));
+        press("backButton");
+        QTRY_COMPARE_WITH_TIMEOUT(dialog_->step(), DepositDialog::Step::form, kTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!child<SlideSwitch>("slideSwitch")->isSliding(), kTimeoutMs);
+        amount()->lineEdit()->clear();
+        observations()->textEdit()->clear();
+    }
+    press("continueButton");
+    QVERIFY(amount()->errorText() && observations()->errorText());
+    QTest::qWait(Theme::dialogPanelMs);
+    const QString name = QStringLiteral("deposit_dialog_messages_%1x%2%3")
+                             .arg(window.width())
+                             .arg(window.height())
+                             .arg(backFromTheMethods ? QStringLiteral("_back") : QString());
+    grabIfAsked(*window_, *dialog_, name);
+    // The four lines to write in keep their room; the card grows for the messages instead.
+    QCOMPARE(box->height(), height);
+    const auto place = [this](const char* name) {
+        auto* widget = child<QWidget>(name);
+        return QRect(widget->mapTo(dialog_->card(), QPoint()), widget->size());
+    };
+    for (const char* name : {"amountField", "observationsField", "cancelButton", "continueButton"})
+        QVERIFY2(dialog_->card()->rect().contains(place(name)), name);
+    QVERIFY(place("observationsField").bottom() < place("continueButton").top());
 }
 
 QTEST_MAIN(DepositDialogTest)

@@ -199,15 +199,19 @@ void DepositDialog::showPages() {
     pageTwo_ = getPageTwo();
     amountField_->setText(amount);
     observationsField_->setText(observations);
-    // Both steps take the same room, so the card keeps its size while they slide.
-    slide_->setMinimumHeight(
-        std::max(pageOne_->sizeHint().height(), pageTwo_->sizeHint().height()));
+    fitSlide();
     layout->addWidget(slide_, 1);
     layout->addWidget(buildButtons());
     setContent(pages);
     goToStep(step_);
     if (step_ == Step::form)
         amountField_->setFocus(Qt::OtherFocusReason);
+}
+
+void DepositDialog::fitSlide() {
+    // Both steps take the same room, so the card keeps its size while they slide.
+    slide_->setMinimumHeight(
+        std::max(pageOne_->sizeHint().height(), pageTwo_->sizeHint().height()));
 }
 
 // ---- step 0: currency, amount, observations ----
@@ -425,7 +429,10 @@ void DepositDialog::validateForm() {
     }
     // The dialog takes the focus, so no field is left half-edited behind the next step.
     setFocus(Qt::OtherFocusReason);
-    if (!form_.validate())
+    const bool valid = form_.validate();
+    // The messages under the fields take room of their own; the card grows for them.
+    fitSlide();
+    if (!valid)
         return;
     goToStep(Step::paymentMethod);
 }

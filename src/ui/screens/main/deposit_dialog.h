@@ -98,6 +98,7 @@ private:
     void showLoading();
     void showError();
     void showPages();
+    void fitSlide();
     QWidget* getPageOne();
     QWidget* getPageTwo();
     QWidget* buildButtons();
