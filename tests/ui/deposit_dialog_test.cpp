@@ -110,6 +110,8 @@ private slots:
     void oneRequestPerConfirmation();
     void enterHeldThroughARefusalSendsOnce();
     void cancellingYieldsNothing();
+    void cancelWhileLoadingOrFailed_data();
+    void cancelWhileLoadingOrFailed();
     void looksRightAtBothWindowSizes_data();
     void looksRightAtBothWindowSizes();
     void messagesLeaveTheObservationsTheirHeight_data();
@@ -420,6 +422,56 @@ void DepositDialogTest::cancellingYieldsNothing() {
     QVERIFY(open());
     fill(QStringLiteral("10"), QStringLiteral("Nada"));
     press("cancelButton");
+    QTRY_VERIFY_WITH_TIMEOUT(awaited_.done, kTimeoutMs);
+    QVERIFY(!awaited_.response);
+    QCOMPARE(addRequests(), 0);
+}
+
+void DepositDialogTest::cancelWhileLoadingOrFailed_data() {
+    QTest::addColumn<ScriptedReply>("currencies");
+    QTest::addColumn<QString>("state"); // the object name of what the card shows
+    QTest::addColumn<QString>("how");
+    const ScriptedReply slow = ScriptedReply::delayed(1500);
+    const ScriptedReply refused = ScriptedReply::refusal(QStringLiteral("Sin monedas"));
+    QTest::newRow("loading, CANCELAR") << slow << "depositLoading"
+                                       << "tap";
+    QTest::newRow("loading, Escape") << slow << "depositLoading"
+                                     << "escape";
+    QTest::newRow("failed, CANCELAR") << refused << "depositLostConnection"
+                                      << "tap";
+    QTest::newRow("failed, Escape") << refused << "depositLostConnection"
+                                    << "escape";
+    QTest::newRow("dropped, CANCELAR") << ScriptedReply::dropped() << "depositLostConnection"
+                                       << "tap";
+}
+
+void DepositDialogTest::cancelWhileLoadingOrFailed() {
+    QFETCH(ScriptedReply, currencies);
+    QFETCH(QString, state);
+    QFETCH(QString, how);
+    sim_->sim().scriptNextReply("GET", kCurrenciesPath, currencies);
+    openInto(window_.get(), sim_->client(), awaited_);
+    dialog_ = window_->findChild<DepositDialog*>();
+    QVERIFY(dialog_);
+    QTRY_VERIFY_WITH_TIMEOUT(child<QWidget>(qPrintable(state)) &&
+                                 child<QWidget>(qPrintable(state))->isVisible(),
+                             kTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog_->measuredCardSize().isEmpty(), kTimeoutMs);
+    auto* cancel = child<QPushButton>("stateCancelButton");
+    QVERIFY(cancel && cancel->isVisible());
+    QCOMPARE(cancel->text(), QStringLiteral("CANCELAR"));
+    QVERIFY(dialog_->card()->rect().contains(
+        QRect(cancel->mapTo(dialog_->card(), QPoint()), cancel->size())));
+    if (how == QStringLiteral("tap"))
+        grabIfAsked(*window_, *dialog_, QStringLiteral("deposit_dialog_") + state);
+    // A tap outside the card still does nothing.
+    QTest::mouseClick(dialog_, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QVERIFY(!dialog_->hasClosed());
+
+    if (how == QStringLiteral("tap"))
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    else
+        QTest::keyClick(dialog_, Qt::Key_Escape);
     QTRY_VERIFY_WITH_TIMEOUT(awaited_.done, kTimeoutMs);
     QVERIFY(!awaited_.response);
     QCOMPARE(addRequests(), 0);

@@ -163,6 +163,30 @@ void DepositDialog::setContent(QWidget* content) {
     content->show();
 }
 
+QWidget* DepositDialog::withCancel(QWidget* state) {
+    // Whatever the station does, the attendant can always leave: "CANCELAR" (or Escape) under
+    // the spinner and under the reload text.
+    auto* box = new QWidget;
+    box->setObjectName(state->objectName() + QStringLiteral("State"));
+    auto* layout = new QVBoxLayout(box);
+    const int padding = Theme::dialogCardPadding;
+    layout->setContentsMargins(padding, 0, padding, padding);
+    layout->setSpacing(0);
+    layout->addWidget(state);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(kButtonSpacing);
+    QPushButton* cancel = CustomWidgets::getBorderButton(
+        box, QStringLiteral("CANCELAR"), QSize(0, Theme::confirmPictureHeight), [this] {
+            if (!isBusy() && !hasClosed())
+                dismiss();
+        });
+    cancel->setObjectName(QStringLiteral("stateCancelButton"));
+    row->addWidget(cancel, 1);
+    row->addStretch(1);
+    layout->addLayout(row);
+    return box;
+}
+
 void DepositDialog::showLoading() {
     auto* loading = new QWidget;
     loading->setObjectName(QStringLiteral("depositLoading"));
@@ -171,7 +195,8 @@ void DepositDialog::showLoading() {
     auto* spinner = new Spinner(loading);
     spinner->setObjectName(QStringLiteral("depositSpinner"));
     layout->addWidget(spinner, 0, Qt::AlignCenter);
-    setContent(loading);
+    setClosableByEscape(true);
+    setContent(withCancel(loading));
 }
 
 void DepositDialog::showError() {
@@ -180,7 +205,8 @@ void DepositDialog::showError() {
     error->setFixedHeight(kStateHeight);
     // The card is white already; a filled square would hide its rounded corners.
     error->setAutoFillBackground(false);
-    setContent(error);
+    setClosableByEscape(true);
+    setContent(withCancel(error));
 }
 
 void DepositDialog::showPages() {
@@ -188,6 +214,8 @@ void DepositDialog::showPages() {
     const QString amount = amountField_ ? amountField_->text() : QString();
     const QString observations = observationsField_ ? observationsField_->text() : QString();
 
+    // What was typed is on the pages now: only their own "CANCELAR" leaves.
+    setClosableByEscape(false);
     auto* pages = new QWidget;
     pages->setObjectName(QStringLiteral("depositPages"));
     auto* layout = new QVBoxLayout(pages);
