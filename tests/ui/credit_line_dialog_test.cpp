@@ -18,8 +18,10 @@
 #include "resources/text_field.h"
 #include "screens/main/credit_line_dialog.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -79,6 +81,8 @@ private slots:
     void cancelReturnsNothing();
     void faults_data();
     void faults();
+    void longDescriptionsShowEveryLine_data();
+    void longDescriptionsShowEveryLine();
 
 private:
     CreditLineDialog* open(const QString& kind,
@@ -456,6 +460,54 @@ void CreditLineDialogTest::faults() {
              QStringLiteral("BKM-457"));
     // The failed search and the retry, nothing sent again behind the attendant's back.
     QCOMPARE(searches(), 2);
+}
+
+void CreditLineDialogTest::longDescriptionsShowEveryLine_data() {
+    QTest::addColumn<QSize>("window");
+    QTest::newRow("1366x768") << QSize(1366, 768);
+    QTest::newRow("1920x1080") << QSize(1920, 1080);
+}
+
+void CreditLineDialogTest::longDescriptionsShowEveryLine() {
+    QFETCH(QSize, window);
+    window_->resize(window);
+    const QString long3 = QStringLiteral(
+        "Línea de crédito corporativa para la flotilla de carga pesada, con facturación "
+        "quincenal y límite por vehículo revisado cada trimestre por el departamento de crédito");
+    sim_->sim().scriptNextReply(
+        "GET", kCreditPath,
+        linesReply(Json::array(
+            {lineJson({{"description", long3.toStdString()}}),
+             lineJson({{"client_name",
+                        "Cooperativa de Transportistas Unidos del Valle Central y Zona Norte R.L."},
+                       {"description", "Crédito personal"}}),
+             lineJson({{"description", long3.left(90).toStdString()}})})));
+    QVERIFY(open(QStringLiteral("CC")));
+    type(QStringLiteral("CL-245871"));
+    QTRY_COMPARE_WITH_TIMEOUT(rows().size(), 3, kTimeoutMs);
+    QTest::qWait(200);
+    if (const QString dir = qEnvironmentVariable("VARKO_GRAB_DIR"); !dir.isEmpty()) {
+        QPixmap picture = window_->grab();
+        QPainter painter(&picture);
+        painter.drawPixmap(0, 0, dialog_->grab());
+        painter.end();
+        picture.save(QDir(dir).filePath(
+            QStringLiteral("credit_lines_%1x%2.png").arg(window.width()).arg(window.height())));
+    }
+    // Every cell has the height its wrapped text takes: no line is cut off at the row's edge.
+    int cells = 0;
+    for (InkWrapper* row : dialog_->findChildren<InkWrapper*>(QStringLiteral("lineRow"))) {
+        for (QLabel* cell : row->findChildren<QLabel*>()) {
+            if (cell->text().isEmpty())
+                continue;
+            ++cells;
+            QVERIFY2(cell->height() >= cell->heightForWidth(cell->width()),
+                     qPrintable(cell->text()));
+            const QRect inRow(cell->mapTo(row, QPoint()), cell->size());
+            QVERIFY2(row->rect().contains(inRow), qPrintable(cell->text()));
+        }
+    }
+    QCOMPARE(cells, 9);
 }
 
 QTEST_MAIN(CreditLineDialogTest)
