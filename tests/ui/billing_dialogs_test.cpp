@@ -33,12 +33,14 @@
 #include "resources/utils.h"
 #include "screens/main/billing_dialog.h"
 #include "screens/main/billing_page.h"
+#include "screens/main/billing_table_style.h"
 #include "screens/main/invoice_page.h"
 #include "screens/main/print_confirmation_dialog.h"
 #include "screens/main/product_tab.h"
 #include "screens/main/product_table_model.h"
 #include "screens/main/summary_tab.h"
 #include "screens/main/summary_table_model.h"
+#include "screens/main/transaction_row_delegate.h"
 #include "screens/main/transactions_dialog.h"
 #include "screens/main/transactions_page.h"
 #include "screens/main/transactions_table_model.h"
@@ -57,6 +59,7 @@
 #include <memory>
 
 Q_DECLARE_METATYPE(ScriptedReply)
+Q_DECLARE_METATYPE(QList<BillingTableStyle::Column>)
 Q_DECLARE_METATYPE(Json)
 
 namespace {
@@ -238,6 +241,10 @@ private slots:
 
     void screenshots_data();
     void screenshots();
+    void columnWidths_data();
+    void columnWidths();
+    void longTextsTakeTheRoomOthersLeave_data();
+    void longTextsTakeTheRoomOthersLeave();
 
     // From the transactions dialog to an issued document, against the station's own answers.
     void invoicedDispensesAreNoLongerOffered();
@@ -1221,6 +1228,102 @@ void BillingDialogsTest::screenshots() {
     QVERIFY(dialog->rightButton()->isVisible());
     QVERIFY(dialog->rightButton()->mapTo(dialog, QPoint(0, dialog->rightButton()->height())).y() <=
             dialog->card()->geometry().bottom() + 1);
+}
+
+void BillingDialogsTest::columnWidths_data() {
+    using Columns = QList<BillingTableStyle::Column>;
+    QTest::addColumn<int>("width");
+    QTest::addColumn<Columns>("columns");
+    QTest::addColumn<QList<int>>("widths");
+    QTest::newRow("by weight, the last takes the rest")
+        << 100 << Columns{{10, 0, 0}, {0, 1, 0}, {0, 3, 0}} << QList<int>{10, 22, 68};
+    QTest::newRow("a need above its share is met, the others share the rest")
+        << 100 << Columns{{0, 1, 0}, {0, 1, 70}, {0, 2, 0}} << QList<int>{10, 70, 20};
+    QTest::newRow("needs below their shares change nothing")
+        << 100 << Columns{{0, 1, 10}, {0, 1, 10}} << QList<int>{50, 50};
+    QTest::newRow("not every need fits: the least needs first, the widest share alike")
+        << 120 << Columns{{0, 1, 80}, {0, 1, 20}, {0, 1, 60}} << QList<int>{50, 20, 50};
+    QTest::newRow("no room at all") << 20 << Columns{{30, 0, 0}, {0, 1, 40}} << QList<int>{30, 0};
+}
+
+void BillingDialogsTest::columnWidths() {
+    QFETCH(int, width);
+    QFETCH(QList<BillingTableStyle::Column>, columns);
+    QFETCH(QList<int>, widths);
+    QCOMPARE(BillingTableStyle::columnWidths(width, columns), widths);
+}
+
+void BillingDialogsTest::longTextsTakeTheRoomOthersLeave_data() {
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<QString>("attendant");
+    QTest::addColumn<bool>("everythingFits");
+    for (const QSize window : {QSize(1366, 768), QSize(1920, 1080)}) {
+        const QByteArray size =
+            QByteArray::number(window.width()) + 'x' + QByteArray::number(window.height());
+        QTest::newRow(size + ", a long customer name")
+            << window << QStringLiteral("Ana Mora") << true;
+        QTest::newRow(size + ", two long names")
+            << window << QStringLiteral("María Fernanda Rodríguez Villalobos de la Montaña")
+            << false;
+    }
+}
+
+void BillingDialogsTest::longTextsTakeTheRoomOthersLeave() {
+    QFETCH(QSize, window);
+    QFETCH(QString, attendant);
+    QFETCH(bool, everythingFits);
+    window_->resize(window);
+    signIn(true, true);
+    Json invoiced = invoicedJson(2);
+    invoiced["customer_name"] =
+        everythingFits ? "Transportes y Distribuidora del Pacífico S.A."
+                       : "Transportes y Distribuidora Centroamericana del Pacífico S.A.";
+    Json rows = Json::array({transactionJson(1), invoiced,
+                             transactionJson(3, {{"person_name", attendant.toStdString()},
+                                                 {"final_amount", "125000.5"}})});
+    sim_->sim().scriptNextReply("GET", kPumpsPath + "2/user", transactionsReply(rows));
+    TransactionsDialog* dialog = openTransactions(pumpNumbered("2"), monitorPumps());
+    QVERIFY(dialog);
+    TransactionsPage* page = dialog->transactionsPage();
+    awaitTransactions(page, 3);
+    QTest::qWait(300);
+    grabIfAsked(dialog, QStringLiteral("transactions_long_texts-") +
+                            QString::fromLatin1(QTest::currentDataTag())
+                                .replace(QStringLiteral(", "), QStringLiteral("-"))
+                                .replace(QLatin1Char(' '), QLatin1Char('_')));
+    // A text is shown whole, shrunk at most to the smallest size, wherever the row has room
+    // for it: a column with room to spare gives it to a longer one. When not everything fits,
+    // only the longest texts are cut: the date, number, product, quantity and amount never.
+    QTableView* table = page->table();
+    QAbstractItemModel* model = table->model();
+    // What a cell shows: its text at the size the delegate picks for the room, cut to fit.
+    const auto shown = [table](const QString& text, int room) {
+        QFont font = table->font();
+        font.setPixelSize(TransactionRowDelegate::fittedTextSize(font, text, room));
+        return QFontMetrics(font).elidedText(text, Qt::ElideRight, room);
+    };
+    using Column = TransactionsTableModel::Column;
+    const QList<int> mayBeCut{Column::customer, Column::attendant};
+    int used = 0;
+    for (int column = 0; column < model->columnCount(); ++column) {
+        used += table->columnWidth(column);
+        if (column == Column::selector || (!everythingFits && mayBeCut.contains(column)))
+            continue;
+        const int room = table->columnWidth(column) - 2 * BillingTableStyle::kCellPadding;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QString text = model->index(row, column).data().toString();
+            QVERIFY2(shown(text, room) == text,
+                     qPrintable(QStringLiteral("%1 in %2 px").arg(text).arg(room)));
+        }
+    }
+    QCOMPARE(used, table->viewport()->width());
+    if (!everythingFits) {
+        // The two long names share alike what the others leave.
+        const int customer = table->columnWidth(Column::customer);
+        const int person = table->columnWidth(Column::attendant);
+        QVERIFY2(std::abs(customer - person) <= 2,
+                 qPrintable(QStringLiteral("%1 and %2").arg(customer).arg(person)));
+    }
 }
 
 void BillingDialogsTest::invoicedDispensesAreNoLongerOffered() {
