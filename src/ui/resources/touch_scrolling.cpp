@@ -73,10 +73,14 @@ TouchScrolling* TouchScrolling::of(const QAbstractScrollArea* area) {
 void TouchScrolling::keepFocusInView(QScrollArea* area) {
     if (!area)
         return;
-    connect(qApp, &QApplication::focusChanged, area, [area](QWidget*, QWidget* now) {
-        QWidget* content = area->widget();
+    QObject* owner = area;
+    connect(qApp, &QApplication::focusChanged, area, [owner](QWidget*, QWidget* now) {
+        // A scroll area being destroyed hands its focus on from its QWidget destructor, when it
+        // is a scroll area no more.
+        auto* scroll = qobject_cast<QScrollArea*>(owner);
+        QWidget* content = scroll ? scroll->widget() : nullptr;
         if (now && content && content->isAncestorOf(now) && now->isVisible())
-            area->ensureWidgetVisible(now, kFocusMargin, kFocusMargin);
+            scroll->ensureWidgetVisible(now, kFocusMargin, kFocusMargin);
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "resources/custom_widgets.h"
 #include "resources/theme.h"
+#include "resources/touch_scrolling.h"
 
 #include <QHeaderView>
 #include <QScrollBar>
@@ -79,6 +80,7 @@ void apply(QTableView* table) {
     rows->setDefaultSectionSize(kRowHeight);
     setUpHeader(table);
     setUpScrollBar(table);
+    TouchScrolling::enable(table);
 }
 
 QList<int> columnWidths(int width, const QList<Column>& columns) {

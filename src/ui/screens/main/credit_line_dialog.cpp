@@ -15,6 +15,7 @@
 #include "resources/text_area.h"
 #include "resources/text_field.h"
 #include "resources/theme.h"
+#include "resources/touch_scrolling.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -268,6 +269,7 @@ QWidget* CreditLineDialog::buildResultArea(QWidget* parent) {
     scroll->setWidgetResizable(true);
     scroll->setWidget(rows);
     scroll->setMaximumHeight(kResultHeight);
+    TouchScrolling::enable(scroll);
     fill(scroll->viewport(), Theme::white);
     tableLayout->addWidget(scroll);
     results_->addWidget(table_);

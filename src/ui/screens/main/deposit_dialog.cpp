@@ -14,6 +14,7 @@
 #include "resources/text_field.h"
 #include "resources/theme.h"
 #include "resources/toast.h"
+#include "resources/touch_scrolling.h"
 #include "resources/utils.h"
 
 #include <QComboBox>
@@ -328,6 +329,7 @@ QWidget* DepositDialog::getPageTwo() {
     methods->setAutoFillBackground(false);
     scroll->setFixedWidth(kMethodsWidth);
     scroll->setFixedHeight(std::min(kMethodsMaxHeight, methods->sizeHint().height()));
+    TouchScrolling::enable(scroll);
     layout->addWidget(row(QStringLiteral("SELECCIONE UN MÉTODO DE PAGO"),
                           QStringLiteral("methodCaption"), scroll, Qt::AlignTop));
     layout->addStretch(1);

@@ -5,6 +5,7 @@
 #include "resources/icon_text.h"
 #include "resources/theme.h"
 #include "resources/toast.h"
+#include "resources/touch_scrolling.h"
 #include "screens/main/payment_method_buttons.h"
 #include "screens/main/sale_document_issuer.h"
 
@@ -74,6 +75,7 @@ QWidget* SaleDocumentPage::buildContent() {
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     fill(scroll_->viewport(), Theme::white);
     scroll_->setWidget(buildPanel());
+    TouchScrolling::enable(scroll_);
     layout->addWidget(scroll_, 1);
     layout->addWidget(buildButtons(content));
     return content;

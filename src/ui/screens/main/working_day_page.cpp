@@ -15,6 +15,7 @@
 #include "resources/text_field.h"
 #include "resources/theme.h"
 #include "resources/toast.h"
+#include "resources/touch_scrolling.h"
 #include "resources/utils.h"
 #include "screens/main/custom_alert_dialog.h"
 #include "screens/main/signature_dialog.h"
@@ -261,6 +262,7 @@ QWidget* WorkingDayPage::getMainRow() {
     scroll_->setWidgetResizable(true);
     fill(scroll_->viewport(), Theme::white);
     scroll_->viewport()->installEventFilter(this);
+    TouchScrolling::enable(scroll_);
     layout->addWidget(scroll_, 1);
 
     auto* totalRow = new QWidget(table);

@@ -12,6 +12,7 @@
 #include "resources/stomp_client.h"
 #include "resources/theme.h"
 #include "resources/toast.h"
+#include "resources/touch_scrolling.h"
 #include "screens/main/billing_dialog.h"
 #include "screens/main/login_pump_dialog.h"
 #include "screens/main/transactions_dialog.h"
@@ -112,6 +113,7 @@ PumpsPage::PumpsPage(HttpClient client, QString socketUrl, Callbacks callbacks, 
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setWidgetResizable(false);
     scroll_->viewport()->setAutoFillBackground(false);
+    TouchScrolling::enable(scroll_);
     grid_ = new PumpGrid;
     scroll_->setWidget(grid_);
     // The scroll area paints its widget's background; the grid lies on the page's own.
