@@ -417,10 +417,10 @@ void WorkingDayPage::onDenominations(const Stream<QList<Denomination>>::Event& e
 }
 
 void WorkingDayPage::showLoaded(bool loaded) {
+    // The confirm button stays whatever the list does: with nothing counted the call is still
+    // made, with no denominations.
     if (loaded)
         body_->setCurrentWidget(table_);
-    // Nothing to confirm until the count can be entered.
-    confirm_->setVisible(loaded);
 }
 
 void WorkingDayPage::updateVisibility() {
