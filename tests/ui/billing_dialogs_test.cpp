@@ -5,6 +5,7 @@
 // calls (the choice and the cart survive them; a tap retries).
 
 #include "amber_window.h"
+#include "finger.h"
 #include "sim_fixture.h"
 #include "test_env.h"
 
@@ -51,6 +52,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
@@ -241,6 +243,8 @@ private slots:
 
     void screenshots_data();
     void screenshots();
+    void aFingerScrollsTheListsAndTapsTheirRows();
+    void aSecondTapOnAnOpenQuantityChoosesItAll();
     void columnWidths_data();
     void columnWidths();
     void longTextsTakeTheRoomOthersLeave_data();
@@ -1228,6 +1232,91 @@ void BillingDialogsTest::screenshots() {
     QVERIFY(dialog->rightButton()->isVisible());
     QVERIFY(dialog->rightButton()->mapTo(dialog, QPoint(0, dialog->rightButton()->height())).y() <=
             dialog->card()->geometry().bottom() + 1);
+}
+
+void BillingDialogsTest::aFingerScrollsTheListsAndTapsTheirRows() {
+    signIn(true, true);
+    Json rows = Json::array();
+    for (int number = 1; number <= 12; ++number)
+        rows.push_back(transactionJson(number));
+    sim_->sim().scriptNextReply("GET", kPumpsPath + "2/user", transactionsReply(rows));
+    TransactionsDialog* dialog = openTransactions(pumpNumbered("2"), monitorPumps());
+    QVERIFY(dialog);
+    TransactionsPage* page = dialog->transactionsPage();
+    awaitTransactions(page, 12);
+    Finger finger;
+
+    // Dispenses: a drag over the rows moves them and chooses none; a tap chooses one.
+    QTableView* table = page->table();
+    QTRY_VERIFY_WITH_TIMEOUT(table->verticalScrollBar()->maximum() > 0, kTimeoutMs);
+    const QPoint start = page->selectorRect(2).center();
+    finger.drag(table->viewport(), start, start - QPoint(0, 150));
+    QVERIFY2(table->verticalScrollBar()->value() >= 100,
+             qPrintable(QString::number(table->verticalScrollBar()->value())));
+    QVERIFY(Finger::awaitRest(table));
+    QVERIFY(chosenHashes().isEmpty());
+    const int row = table->rowAt(table->viewport()->height() / 2);
+    QVERIFY(row > 2);
+    finger.tap(table->viewport(), page->selectorRect(row).center());
+    QCOMPARE(chosenHashes(), QStringList{hashOf(row + 1)});
+
+    // Products: a drag that starts on "Agregar" adds nothing; a tap on one adds it.
+    QTest::mouseClick(dialog->rightButton(), Qt::LeftButton);
+    BillingPage* billing = billingPage();
+    QVERIFY(awaitSummary(billing));
+    sim_->sim().scriptNextReply("POST", kProductsPath, productsReply(manyProducts(40)));
+    ProductTab* tab = searchProducts(billing, QStringLiteral("a"), 40);
+    QVERIFY(tab);
+    QTableView* products = tab->table();
+    QTRY_VERIFY_WITH_TIMEOUT(products->verticalScrollBar()->maximum() > 0, kTimeoutMs);
+    const QPoint add = tab->partRect(2, Part::add).center();
+    finger.drag(products->viewport(), add, add - QPoint(0, 150));
+    QVERIFY2(products->verticalScrollBar()->value() >= 100,
+             qPrintable(QString::number(products->verticalScrollBar()->value())));
+    QVERIFY(Finger::awaitRest(products));
+    for (int product = 0; product < tab->model()->rowCount(); ++product)
+        QVERIFY(tab->model()->stateOf(product) != ProductTableModel::QuantityState::inCart);
+    const int shown = products->rowAt(products->viewport()->height() / 2);
+    QVERIFY(shown > 2);
+    finger.tap(products->viewport(), tab->partRect(shown, Part::add).center());
+    QTRY_COMPARE_WITH_TIMEOUT(tab->model()->stateOf(shown),
+                              ProductTableModel::QuantityState::inCart, kTimeoutMs);
+}
+
+void BillingDialogsTest::aSecondTapOnAnOpenQuantityChoosesItAll() {
+    signIn(true, true);
+    sim_->sim().scriptNextReply("POST", kProductsPath, productsReply(manyProducts(5)));
+    QVERIFY(openBilling());
+    ProductTab* tab = searchProducts(billingPage(), QStringLiteral("a"), 5);
+    QVERIFY(tab);
+    clickPart(tab, 1, Part::add);
+    clickPart(tab, 1, Part::plus);
+    clickPart(tab, 1, Part::field);
+    QLineEdit* editor = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (editor = tab->table()->findChild<QLineEdit*>(QStringLiteral("quantityEditor"))) &&
+            editor->isVisible(),
+        kTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(editor->selectedText(), QStringLiteral("2"), kTimeoutMs);
+    // The field is open: a tap on it, by mouse or by finger, chooses the whole text again, so
+    // the next digits replace it instead of being added or refused.
+    QTest::mouseClick(editor, Qt::LeftButton, {}, QPoint(2, editor->height() / 2));
+    QTest::qWait(20);
+    QCOMPARE(editor->selectedText(), QStringLiteral("2"));
+    QTest::keyClicks(editor, QStringLiteral("4"));
+    QCOMPARE(editor->text(), QStringLiteral("4"));
+    editor->setCursorPosition(0);
+    Finger().tap(editor, QPoint(editor->width() - 3, editor->height() / 2));
+    QTest::qWait(20);
+    QCOMPARE(editor->selectedText(), QStringLiteral("4"));
+    QTest::keyClicks(editor, QStringLiteral("3"));
+    QCOMPARE(editor->text(), QStringLiteral("3"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(tab->model()
+                                  ->index(1, ProductTableModel::quantity)
+                                  .data(ProductTableModel::fieldTextRole)
+                                  .toString(),
+                              QStringLiteral("3"), kTimeoutMs);
 }
 
 void BillingDialogsTest::columnWidths_data() {
