@@ -1,6 +1,10 @@
 #pragma once
 
+#include "resources/touch_scrolling.h"
+
+#include <QAbstractScrollArea>
 #include <QPointingDevice>
+#include <QScroller>
 #include <QTest>
 #include <QWidget>
 
@@ -19,9 +23,13 @@ public:
     }
     void tap(QWidget* widget) const { tap(widget, widget->rect().center()); }
 
-    // Down at `from`, moved in `steps` even steps `stepMs` apart to `to`, up there. A slow drag
-    // (a long pause per step) ends nearly still; a quick one leaves the list flicking on.
-    void drag(QWidget* widget, QPoint from, QPoint to, int steps = 8, int stepMs = 20) const {
+    // How a drag ends: the finger comes to rest before it lifts (the list stops with it), or
+    // lifts while still moving (the list flicks on).
+    enum class Lift { still, moving };
+
+    // Down at `from`, moved in `steps` even steps `stepMs` apart to `to`, up there.
+    void drag(QWidget* widget, QPoint from, QPoint to, int steps = 8, int stepMs = 20,
+              Lift lift = Lift::still) const {
         QWidget* window = widget->window();
         const QPoint start = widget->mapTo(window, from);
         const QPoint end = widget->mapTo(window, to);
@@ -30,7 +38,22 @@ public:
             QTest::qWait(stepMs);
             QTest::touchEvent(window, device_).move(0, start + (end - start) * step / steps);
         }
+        if (lift == Lift::still) {
+            for (int rest = 0; rest < 3; ++rest) {
+                QTest::qWait(40);
+                QTest::touchEvent(window, device_).move(0, end);
+            }
+        }
         QTest::touchEvent(window, device_).release(0, end);
+    }
+
+    // Waits until the finger-scrolled area has stopped moving (a flick carries on after the
+    // finger lifts; a tap on a list still moving only stops it).
+    static bool awaitRest(const QAbstractScrollArea* area, int timeoutMs = 2000) {
+        const TouchScrolling* touch = TouchScrolling::of(area);
+        return touch && QTest::qWaitFor(
+                            [touch] { return touch->scroller()->state() == QScroller::Inactive; },
+                            timeoutMs);
     }
 
     QPointingDevice* device() const { return device_; }

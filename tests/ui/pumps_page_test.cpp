@@ -12,7 +12,6 @@
 #include "resources/search_text_field.h"
 #include "resources/stomp_client.h"
 #include "resources/toast.h"
-#include "resources/touch_scrolling.h"
 #include "screens/main/billing_dialog.h"
 #include "screens/main/billing_page.h"
 #include "screens/main/login_pump_dialog.h"
@@ -37,7 +36,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QScroller>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTableView>
@@ -297,11 +295,7 @@ private slots:
         Finger finger;
         finger.drag(viewport, start, start - QPoint(0, 200));
         QVERIFY2(bar->value() >= 150, qPrintable(QString::number(bar->value())));
-        QVERIFY(QTest::qWaitFor(
-            [scroll] {
-                return TouchScrolling::of(scroll)->scroller()->state() == QScroller::Inactive;
-            },
-            kTimeoutMs));
+        QVERIFY(Finger::awaitRest(scroll));
         QTest::qWait(100);
         QCOMPARE(page.asked.size(), 0);
         // A tap takes the pump under the finger: the first one now fully in sight.

@@ -19,6 +19,8 @@
 #include <QVBoxLayout>
 #include <memory>
 
+Q_DECLARE_METATYPE(Finger::Lift)
+
 namespace {
 
 constexpr int kRows = 30;
@@ -104,12 +106,14 @@ void TouchScrollingTest::cleanup() {
 
 void TouchScrollingTest::aDragScrollsAndPressesNothing_data() {
     QTest::addColumn<int>("stepMs");
-    QTest::newRow("slow drag") << 40;
-    QTest::newRow("flick") << 5;
+    QTest::addColumn<Finger::Lift>("lift");
+    QTest::newRow("slow drag") << 40 << Finger::Lift::still;
+    QTest::newRow("flick") << 5 << Finger::Lift::moving;
 }
 
 void TouchScrollingTest::aDragScrollsAndPressesNothing() {
     QFETCH(int, stepMs);
+    QFETCH(Finger::Lift, lift);
     int pressed = 0;
     int clicked = 0;
     for (QPushButton* button : list_->buttons) {
@@ -118,9 +122,16 @@ void TouchScrollingTest::aDragScrollsAndPressesNothing() {
     }
     // Starts on a button and ends on one: the content moves under the finger with it.
     const QPoint start = list_->centreOf(4);
-    finger_.drag(list_->viewport(), start, start - QPoint(0, 150), 8, stepMs);
-    QVERIFY2(list_->bar()->value() >= 100, qPrintable(QString::number(list_->bar()->value())));
+    finger_.drag(list_->viewport(), start, start - QPoint(0, 150), 8, stepMs, lift);
+    const int lifted = list_->bar()->value();
+    QVERIFY2(lifted >= 100, qPrintable(QString::number(lifted)));
     QVERIFY(settles(TouchScrolling::of(list_->area)->scroller()));
+    // A flick carries the list on after the finger has lifted; a finger at rest stops it.
+    if (lift == Finger::Lift::moving)
+        QVERIFY2(list_->bar()->value() > lifted + 20,
+                 qPrintable(QStringLiteral("%1 then %2").arg(lifted).arg(list_->bar()->value())));
+    else
+        QVERIFY(std::abs(list_->bar()->value() - lifted) <= 20);
     QCOMPARE(pressed, 0);
     QCOMPARE(clicked, 0);
     QVERIFY(!list_->buttons[4]->isDown());
@@ -149,7 +160,7 @@ void TouchScrollingTest::aTapClicksWhatItLandsOn() {
 void TouchScrollingTest::aTouchOnAFlickingListOnlyStopsIt() {
     QScroller* scroller = TouchScrolling::of(list_->area)->scroller();
     const QPoint start = list_->centreOf(4);
-    finger_.drag(list_->viewport(), start, start - QPoint(0, 120), 4, 5);
+    finger_.drag(list_->viewport(), start, start - QPoint(0, 120), 4, 5, Finger::Lift::moving);
     QVERIFY(QTest::qWaitFor([scroller] { return scroller->state() == QScroller::Scrolling; },
                             kTimeoutMs));
     int clicked = 0;

@@ -21,7 +21,6 @@
 #include "resources/text_field.h"
 #include "resources/theme.h"
 #include "resources/toast.h"
-#include "resources/touch_scrolling.h"
 #include "resources/utils.h"
 #include "screens/main/custom_alert_dialog.h"
 #include "screens/main/signature_dialog.h"
@@ -39,7 +38,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QScroller>
 #include <QTest>
 #include <QVBoxLayout>
 #include <memory>
@@ -605,9 +603,7 @@ void WorkingDayPageTest::aFingerScrollsTheCount() {
         QVERIFY(!field->lineEdit()->hasFocus());
     // Once the list has come to rest, a tap on a field in sight opens it with its whole text
     // chosen (a tap on a list still moving only stops it).
-    QVERIFY(QTest::qWaitFor(
-        [scroll] { return TouchScrolling::of(scroll)->scroller()->state() == QScroller::Inactive; },
-        kTimeoutMs));
+    QVERIFY(Finger::awaitRest(scroll));
     int shown = 0;
     while (!viewport->rect().contains(
         QRect(quantity(shown)->mapTo(viewport, QPoint()), quantity(shown)->size())))
