@@ -4,6 +4,7 @@
 // failure of the search with its retry.
 
 #include "amber_window.h"
+#include "finger.h"
 #include "sim_fixture.h"
 #include "test_env.h"
 
@@ -25,6 +26,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <memory>
 
@@ -81,6 +84,7 @@ private slots:
     void cancelReturnsNothing();
     void faults_data();
     void faults();
+    void aFingerScrollsTheLinesAndTapsOne();
     void longDescriptionsShowEveryLine_data();
     void longDescriptionsShowEveryLine();
 
@@ -460,6 +464,40 @@ void CreditLineDialogTest::faults() {
              QStringLiteral("BKM-457"));
     // The failed search and the retry, nothing sent again behind the attendant's back.
     QCOMPARE(searches(), 2);
+}
+
+void CreditLineDialogTest::aFingerScrollsTheLinesAndTapsOne() {
+    Json lines = Json::array();
+    for (int i = 0; i < 10; ++i)
+        lines.push_back(lineJson({{"id_client_limit", std::to_string(7100 + i)},
+                                  {"client_name", "Cliente " + std::to_string(i)}}));
+    sim_->sim().scriptNextReply("GET", kCreditPath, linesReply(lines));
+    QVERIFY(open(QStringLiteral("CC")));
+    type(QStringLiteral("CL-245871"));
+    QTRY_COMPARE_WITH_TIMEOUT(rows().size(), 10, kTimeoutMs);
+    auto* scroll = dialog_->findChild<QScrollArea*>(QStringLiteral("lineRowsScroll"));
+    QTRY_VERIFY_WITH_TIMEOUT(scroll->verticalScrollBar()->maximum() > 0, kTimeoutMs);
+    const QList<InkWrapper*> found = dialog_->findChildren<InkWrapper*>(QStringLiteral("lineRow"));
+    QWidget* viewport = scroll->viewport();
+    // The drag starts on a line: the list moves and no line is chosen.
+    const QPoint start = found[1]->mapTo(viewport, found[1]->rect().center());
+    Finger finger;
+    finger.drag(viewport, start, start - QPoint(0, 120));
+    QVERIFY2(scroll->verticalScrollBar()->value() >= 80,
+             qPrintable(QString::number(scroll->verticalScrollBar()->value())));
+    QVERIFY(Finger::awaitRest(scroll));
+    QCOMPARE(dialog_->page(), CreditLineDialog::Page::search);
+    // A tap chooses the line under the finger.
+    InkWrapper* under = nullptr;
+    for (InkWrapper* row : found) {
+        const QRect place(row->mapTo(viewport, QPoint()), row->size());
+        if (!under && viewport->rect().contains(place) && found.indexOf(row) > 1)
+            under = row;
+    }
+    QVERIFY(under);
+    finger.tap(viewport, under->mapTo(viewport, under->rect().center()));
+    QTRY_COMPARE_WITH_TIMEOUT(dialog_->page(), CreditLineDialog::Page::confirmation, kTimeoutMs);
+    QCOMPARE(infoValue(0), QStringLiteral("CLIENTE %1").arg(found.indexOf(under)));
 }
 
 void CreditLineDialogTest::longDescriptionsShowEveryLine_data() {

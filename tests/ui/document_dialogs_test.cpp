@@ -5,6 +5,7 @@
 // failure that keeps the dialog open, "NO IMPRIMIR").
 
 #include "amber_window.h"
+#include "finger.h"
 #include "sim_fixture.h"
 #include "test_env.h"
 
@@ -33,6 +34,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -95,6 +97,7 @@ private slots:
 
     void customerColumns_data();
     void customerColumns();
+    void aFingerScrollsTheResultsAndTapsOne();
     void theCardIsOpaqueWhileItScalesIn_data();
     void theCardIsOpaqueWhileItScalesIn();
     void customerChoiceAndCancel_data();
@@ -285,6 +288,40 @@ void DocumentDialogsTest::customerColumns() {
     QTableView* table = view->table();
     QVERIFY(std::abs(table->columnWidth(2) - 3 * table->columnWidth(1)) <= 3);
     grabIfAsked(QStringLiteral("search_client_") + QString::number(captions.size()));
+}
+
+void DocumentDialogsTest::aFingerScrollsTheResultsAndTapsOne() {
+    Json many = Json::array();
+    std::vector<std::string> numbers;
+    for (int i = 0; i < 20; ++i)
+        numbers.push_back(std::to_string(111111100 + i));
+    for (int i = 0; i < 20; ++i)
+        many.push_back(customerJson("Cédula Física", numbers[i].c_str(), "Ana", nullptr));
+    sim_->sim().scriptNextReply("POST", kNamePath, customersReply(many));
+    SearchClientDialog* dialog = openCustomers(QStringLiteral("Ana"));
+    QVERIFY(dialog);
+    QVERIFY(awaitResults(dialog));
+    QTableView* table = results(dialog)->table();
+    QTRY_VERIFY_WITH_TIMEOUT(table->isVisible() && table->verticalScrollBar()->maximum() > 0,
+                             kTimeoutMs);
+    QWidget* viewport = table->viewport();
+    // The drag starts on a row: the rows move, nobody is chosen.
+    const QPoint start = table->visualRect(table->model()->index(3, 2)).center();
+    Finger finger;
+    finger.drag(viewport, start, start - QPoint(0, 150));
+    QVERIFY2(table->verticalScrollBar()->value() >= 100,
+             qPrintable(QString::number(table->verticalScrollBar()->value())));
+    QVERIFY(Finger::awaitRest(table));
+    QTest::qWait(50);
+    QVERIFY(!dialog->hasClosed());
+    // A tap chooses the customer under the finger.
+    const int row = table->rowAt(viewport->height() / 2);
+    QVERIFY(row > 3);
+    finger.tap(viewport, table->visualRect(table->model()->index(row, 2)).center());
+    QTRY_VERIFY_WITH_TIMEOUT(customer_->done, kTimeoutMs);
+    QVERIFY(customer_->value);
+    QCOMPARE(customer_->value->cdIdentification,
+             std::optional<QString>(QString::fromStdString(numbers[row])));
 }
 
 void DocumentDialogsTest::theCardIsOpaqueWhileItScalesIn_data() {
