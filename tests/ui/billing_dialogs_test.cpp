@@ -5,6 +5,7 @@
 // calls (the choice and the cart survive them; a tap retries).
 
 #include "amber_window.h"
+#include "finger.h"
 #include "sim_fixture.h"
 #include "test_env.h"
 
@@ -33,12 +34,14 @@
 #include "resources/utils.h"
 #include "screens/main/billing_dialog.h"
 #include "screens/main/billing_page.h"
+#include "screens/main/billing_table_style.h"
 #include "screens/main/invoice_page.h"
 #include "screens/main/print_confirmation_dialog.h"
 #include "screens/main/product_tab.h"
 #include "screens/main/product_table_model.h"
 #include "screens/main/summary_tab.h"
 #include "screens/main/summary_table_model.h"
+#include "screens/main/transaction_row_delegate.h"
 #include "screens/main/transactions_dialog.h"
 #include "screens/main/transactions_page.h"
 #include "screens/main/transactions_table_model.h"
@@ -49,6 +52,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
@@ -57,6 +61,7 @@
 #include <memory>
 
 Q_DECLARE_METATYPE(ScriptedReply)
+Q_DECLARE_METATYPE(QList<BillingTableStyle::Column>)
 Q_DECLARE_METATYPE(Json)
 
 namespace {
@@ -238,6 +243,12 @@ private slots:
 
     void screenshots_data();
     void screenshots();
+    void aFingerScrollsTheListsAndTapsTheirRows();
+    void aSecondTapOnAnOpenQuantityChoosesItAll();
+    void columnWidths_data();
+    void columnWidths();
+    void longTextsTakeTheRoomOthersLeave_data();
+    void longTextsTakeTheRoomOthersLeave();
 
     // From the transactions dialog to an issued document, against the station's own answers.
     void invoicedDispensesAreNoLongerOffered();
@@ -1221,6 +1232,187 @@ void BillingDialogsTest::screenshots() {
     QVERIFY(dialog->rightButton()->isVisible());
     QVERIFY(dialog->rightButton()->mapTo(dialog, QPoint(0, dialog->rightButton()->height())).y() <=
             dialog->card()->geometry().bottom() + 1);
+}
+
+void BillingDialogsTest::aFingerScrollsTheListsAndTapsTheirRows() {
+    signIn(true, true);
+    Json rows = Json::array();
+    for (int number = 1; number <= 12; ++number)
+        rows.push_back(transactionJson(number));
+    sim_->sim().scriptNextReply("GET", kPumpsPath + "2/user", transactionsReply(rows));
+    TransactionsDialog* dialog = openTransactions(pumpNumbered("2"), monitorPumps());
+    QVERIFY(dialog);
+    TransactionsPage* page = dialog->transactionsPage();
+    awaitTransactions(page, 12);
+    Finger finger;
+
+    // Dispenses: a drag over the rows moves them and chooses none; a tap chooses one.
+    QTableView* table = page->table();
+    QTRY_VERIFY_WITH_TIMEOUT(table->verticalScrollBar()->maximum() > 0, kTimeoutMs);
+    const QPoint start = page->selectorRect(2).center();
+    finger.drag(table->viewport(), start, start - QPoint(0, 150));
+    QVERIFY2(table->verticalScrollBar()->value() >= 100,
+             qPrintable(QString::number(table->verticalScrollBar()->value())));
+    QVERIFY(Finger::awaitRest(table));
+    QVERIFY(chosenHashes().isEmpty());
+    const int row = table->rowAt(table->viewport()->height() / 2);
+    QVERIFY(row > 2);
+    finger.tap(table->viewport(), page->selectorRect(row).center());
+    QCOMPARE(chosenHashes(), QStringList{hashOf(row + 1)});
+
+    // Products: a drag that starts on "Agregar" adds nothing; a tap on one adds it.
+    QTest::mouseClick(dialog->rightButton(), Qt::LeftButton);
+    BillingPage* billing = billingPage();
+    QVERIFY(awaitSummary(billing));
+    sim_->sim().scriptNextReply("POST", kProductsPath, productsReply(manyProducts(40)));
+    ProductTab* tab = searchProducts(billing, QStringLiteral("a"), 40);
+    QVERIFY(tab);
+    QTableView* products = tab->table();
+    QTRY_VERIFY_WITH_TIMEOUT(products->verticalScrollBar()->maximum() > 0, kTimeoutMs);
+    const QPoint add = tab->partRect(2, Part::add).center();
+    finger.drag(products->viewport(), add, add - QPoint(0, 150));
+    QVERIFY2(products->verticalScrollBar()->value() >= 100,
+             qPrintable(QString::number(products->verticalScrollBar()->value())));
+    QVERIFY(Finger::awaitRest(products));
+    for (int product = 0; product < tab->model()->rowCount(); ++product)
+        QVERIFY(tab->model()->stateOf(product) != ProductTableModel::QuantityState::inCart);
+    const int shown = products->rowAt(products->viewport()->height() / 2);
+    QVERIFY(shown > 2);
+    finger.tap(products->viewport(), tab->partRect(shown, Part::add).center());
+    QTRY_COMPARE_WITH_TIMEOUT(tab->model()->stateOf(shown),
+                              ProductTableModel::QuantityState::inCart, kTimeoutMs);
+}
+
+void BillingDialogsTest::aSecondTapOnAnOpenQuantityChoosesItAll() {
+    signIn(true, true);
+    sim_->sim().scriptNextReply("POST", kProductsPath, productsReply(manyProducts(5)));
+    QVERIFY(openBilling());
+    ProductTab* tab = searchProducts(billingPage(), QStringLiteral("a"), 5);
+    QVERIFY(tab);
+    clickPart(tab, 1, Part::add);
+    clickPart(tab, 1, Part::plus);
+    clickPart(tab, 1, Part::field);
+    QLineEdit* editor = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (editor = tab->table()->findChild<QLineEdit*>(QStringLiteral("quantityEditor"))) &&
+            editor->isVisible(),
+        kTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(editor->selectedText(), QStringLiteral("2"), kTimeoutMs);
+    // The field is open: a tap on it, by mouse or by finger, chooses the whole text again, so
+    // the next digits replace it instead of being added or refused.
+    QTest::mouseClick(editor, Qt::LeftButton, {}, QPoint(2, editor->height() / 2));
+    QTest::qWait(20);
+    QCOMPARE(editor->selectedText(), QStringLiteral("2"));
+    QTest::keyClicks(editor, QStringLiteral("4"));
+    QCOMPARE(editor->text(), QStringLiteral("4"));
+    editor->setCursorPosition(0);
+    Finger().tap(editor, QPoint(editor->width() - 3, editor->height() / 2));
+    QTest::qWait(20);
+    QCOMPARE(editor->selectedText(), QStringLiteral("4"));
+    QTest::keyClicks(editor, QStringLiteral("3"));
+    QCOMPARE(editor->text(), QStringLiteral("3"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(tab->model()
+                                  ->index(1, ProductTableModel::quantity)
+                                  .data(ProductTableModel::fieldTextRole)
+                                  .toString(),
+                              QStringLiteral("3"), kTimeoutMs);
+}
+
+void BillingDialogsTest::columnWidths_data() {
+    using Columns = QList<BillingTableStyle::Column>;
+    QTest::addColumn<int>("width");
+    QTest::addColumn<Columns>("columns");
+    QTest::addColumn<QList<int>>("widths");
+    QTest::newRow("by weight, the last takes the rest")
+        << 100 << Columns{{10, 0, 0}, {0, 1, 0}, {0, 3, 0}} << QList<int>{10, 22, 68};
+    QTest::newRow("a need above its share is met, the others share the rest")
+        << 100 << Columns{{0, 1, 0}, {0, 1, 70}, {0, 2, 0}} << QList<int>{10, 70, 20};
+    QTest::newRow("needs below their shares change nothing")
+        << 100 << Columns{{0, 1, 10}, {0, 1, 10}} << QList<int>{50, 50};
+    QTest::newRow("not every need fits: the least needs first, the widest share alike")
+        << 120 << Columns{{0, 1, 80}, {0, 1, 20}, {0, 1, 60}} << QList<int>{50, 20, 50};
+    QTest::newRow("no room at all") << 20 << Columns{{30, 0, 0}, {0, 1, 40}} << QList<int>{30, 0};
+}
+
+void BillingDialogsTest::columnWidths() {
+    QFETCH(int, width);
+    QFETCH(QList<BillingTableStyle::Column>, columns);
+    QFETCH(QList<int>, widths);
+    QCOMPARE(BillingTableStyle::columnWidths(width, columns), widths);
+}
+
+void BillingDialogsTest::longTextsTakeTheRoomOthersLeave_data() {
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<QString>("attendant");
+    QTest::addColumn<bool>("everythingFits");
+    for (const QSize window : {QSize(1366, 768), QSize(1920, 1080)}) {
+        const QByteArray size =
+            QByteArray::number(window.width()) + 'x' + QByteArray::number(window.height());
+        QTest::newRow(size + ", a long customer name")
+            << window << QStringLiteral("Ana Mora") << true;
+        QTest::newRow(size + ", two long names")
+            << window << QStringLiteral("María Fernanda Rodríguez Villalobos de la Montaña")
+            << false;
+    }
+}
+
+void BillingDialogsTest::longTextsTakeTheRoomOthersLeave() {
+    QFETCH(QSize, window);
+    QFETCH(QString, attendant);
+    QFETCH(bool, everythingFits);
+    window_->resize(window);
+    signIn(true, true);
+    Json invoiced = invoicedJson(2);
+    invoiced["customer_name"] =
+        everythingFits ? "Transportes y Distribuidora del Pacífico S.A."
+                       : "Transportes y Distribuidora Centroamericana del Pacífico S.A.";
+    Json rows = Json::array({transactionJson(1), invoiced,
+                             transactionJson(3, {{"person_name", attendant.toStdString()},
+                                                 {"final_amount", "125000.5"}})});
+    sim_->sim().scriptNextReply("GET", kPumpsPath + "2/user", transactionsReply(rows));
+    TransactionsDialog* dialog = openTransactions(pumpNumbered("2"), monitorPumps());
+    QVERIFY(dialog);
+    TransactionsPage* page = dialog->transactionsPage();
+    awaitTransactions(page, 3);
+    QTest::qWait(300);
+    grabIfAsked(dialog, QStringLiteral("transactions_long_texts-") +
+                            QString::fromLatin1(QTest::currentDataTag())
+                                .replace(QStringLiteral(", "), QStringLiteral("-"))
+                                .replace(QLatin1Char(' '), QLatin1Char('_')));
+    // A text is shown whole, shrunk at most to the smallest size, wherever the row has room
+    // for it: a column with room to spare gives it to a longer one. When not everything fits,
+    // only the longest texts are cut: the date, number, product, quantity and amount never.
+    QTableView* table = page->table();
+    QAbstractItemModel* model = table->model();
+    // What a cell shows: its text at the size the delegate picks for the room, cut to fit.
+    const auto shown = [table](const QString& text, int room) {
+        QFont font = table->font();
+        font.setPixelSize(TransactionRowDelegate::fittedTextSize(font, text, room));
+        return QFontMetrics(font).elidedText(text, Qt::ElideRight, room);
+    };
+    using Column = TransactionsTableModel::Column;
+    const QList<int> mayBeCut{Column::customer, Column::attendant};
+    int used = 0;
+    for (int column = 0; column < model->columnCount(); ++column) {
+        used += table->columnWidth(column);
+        if (column == Column::selector || (!everythingFits && mayBeCut.contains(column)))
+            continue;
+        const int room = table->columnWidth(column) - 2 * BillingTableStyle::kCellPadding;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QString text = model->index(row, column).data().toString();
+            QVERIFY2(shown(text, room) == text,
+                     qPrintable(QStringLiteral("%1 in %2 px").arg(text).arg(room)));
+        }
+    }
+    QCOMPARE(used, table->viewport()->width());
+    if (!everythingFits) {
+        // The two long names share alike what the others leave.
+        const int customer = table->columnWidth(Column::customer);
+        const int person = table->columnWidth(Column::attendant);
+        QVERIFY2(std::abs(customer - person) <= 2,
+                 qPrintable(QStringLiteral("%1 and %2").arg(customer).arg(person)));
+    }
 }
 
 void BillingDialogsTest::invoicedDispensesAreNoLongerOffered() {

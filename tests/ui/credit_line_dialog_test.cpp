@@ -4,6 +4,7 @@
 // failure of the search with its retry.
 
 #include "amber_window.h"
+#include "finger.h"
 #include "sim_fixture.h"
 #include "test_env.h"
 
@@ -18,11 +19,15 @@
 #include "resources/text_field.h"
 #include "screens/main/credit_line_dialog.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <memory>
 
@@ -79,6 +84,9 @@ private slots:
     void cancelReturnsNothing();
     void faults_data();
     void faults();
+    void aFingerScrollsTheLinesAndTapsOne();
+    void longDescriptionsShowEveryLine_data();
+    void longDescriptionsShowEveryLine();
 
 private:
     CreditLineDialog* open(const QString& kind,
@@ -456,6 +464,88 @@ void CreditLineDialogTest::faults() {
              QStringLiteral("BKM-457"));
     // The failed search and the retry, nothing sent again behind the attendant's back.
     QCOMPARE(searches(), 2);
+}
+
+void CreditLineDialogTest::aFingerScrollsTheLinesAndTapsOne() {
+    Json lines = Json::array();
+    for (int i = 0; i < 10; ++i)
+        lines.push_back(lineJson({{"id_client_limit", std::to_string(7100 + i)},
+                                  {"client_name", "Cliente " + std::to_string(i)}}));
+    sim_->sim().scriptNextReply("GET", kCreditPath, linesReply(lines));
+    QVERIFY(open(QStringLiteral("CC")));
+    type(QStringLiteral("CL-245871"));
+    QTRY_COMPARE_WITH_TIMEOUT(rows().size(), 10, kTimeoutMs);
+    auto* scroll = dialog_->findChild<QScrollArea*>(QStringLiteral("lineRowsScroll"));
+    QTRY_VERIFY_WITH_TIMEOUT(scroll->verticalScrollBar()->maximum() > 0, kTimeoutMs);
+    const QList<InkWrapper*> found = dialog_->findChildren<InkWrapper*>(QStringLiteral("lineRow"));
+    QWidget* viewport = scroll->viewport();
+    // The drag starts on a line: the list moves and no line is chosen.
+    const QPoint start = found[1]->mapTo(viewport, found[1]->rect().center());
+    Finger finger;
+    finger.drag(viewport, start, start - QPoint(0, 120));
+    QVERIFY2(scroll->verticalScrollBar()->value() >= 80,
+             qPrintable(QString::number(scroll->verticalScrollBar()->value())));
+    QVERIFY(Finger::awaitRest(scroll));
+    QCOMPARE(dialog_->page(), CreditLineDialog::Page::search);
+    // A tap chooses the line under the finger.
+    InkWrapper* under = nullptr;
+    for (InkWrapper* row : found) {
+        const QRect place(row->mapTo(viewport, QPoint()), row->size());
+        if (!under && viewport->rect().contains(place) && found.indexOf(row) > 1)
+            under = row;
+    }
+    QVERIFY(under);
+    finger.tap(viewport, under->mapTo(viewport, under->rect().center()));
+    QTRY_COMPARE_WITH_TIMEOUT(dialog_->page(), CreditLineDialog::Page::confirmation, kTimeoutMs);
+    QCOMPARE(infoValue(0), QStringLiteral("CLIENTE %1").arg(found.indexOf(under)));
+}
+
+void CreditLineDialogTest::longDescriptionsShowEveryLine_data() {
+    QTest::addColumn<QSize>("window");
+    QTest::newRow("1366x768") << QSize(1366, 768);
+    QTest::newRow("1920x1080") << QSize(1920, 1080);
+}
+
+void CreditLineDialogTest::longDescriptionsShowEveryLine() {
+    QFETCH(QSize, window);
+    window_->resize(window);
+    const QString long3 = QStringLiteral(
+        "Línea de crédito corporativa para la flotilla de carga pesada, con facturación "
+        "quincenal y límite por vehículo revisado cada trimestre por el departamento de crédito");
+    sim_->sim().scriptNextReply(
+        "GET", kCreditPath,
+        linesReply(Json::array(
+            {lineJson({{"description", long3.toStdString()}}),
+             lineJson({{"client_name",
+                        "Cooperativa de Transportistas Unidos del Valle Central y Zona Norte R.L."},
+                       {"description", "Crédito personal"}}),
+             lineJson({{"description", long3.left(90).toStdString()}})})));
+    QVERIFY(open(QStringLiteral("CC")));
+    type(QStringLiteral("CL-245871"));
+    QTRY_COMPARE_WITH_TIMEOUT(rows().size(), 3, kTimeoutMs);
+    QTest::qWait(200);
+    if (const QString dir = qEnvironmentVariable("VARKO_GRAB_DIR"); !dir.isEmpty()) {
+        QPixmap picture = window_->grab();
+        QPainter painter(&picture);
+        painter.drawPixmap(0, 0, dialog_->grab());
+        painter.end();
+        picture.save(QDir(dir).filePath(
+            QStringLiteral("credit_lines_%1x%2.png").arg(window.width()).arg(window.height())));
+    }
+    // Every cell has the height its wrapped text takes: no line is cut off at the row's edge.
+    int cells = 0;
+    for (InkWrapper* row : dialog_->findChildren<InkWrapper*>(QStringLiteral("lineRow"))) {
+        for (QLabel* cell : row->findChildren<QLabel*>()) {
+            if (cell->text().isEmpty())
+                continue;
+            ++cells;
+            QVERIFY2(cell->height() >= cell->heightForWidth(cell->width()),
+                     qPrintable(cell->text()));
+            const QRect inRow(cell->mapTo(row, QPoint()), cell->size());
+            QVERIFY2(row->rect().contains(inRow), qPrintable(cell->text()));
+        }
+    }
+    QCOMPARE(cells, 9);
 }
 
 QTEST_MAIN(CreditLineDialogTest)

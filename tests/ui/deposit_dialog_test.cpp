@@ -110,8 +110,12 @@ private slots:
     void oneRequestPerConfirmation();
     void enterHeldThroughARefusalSendsOnce();
     void cancellingYieldsNothing();
+    void cancelWhileLoadingOrFailed_data();
+    void cancelWhileLoadingOrFailed();
     void looksRightAtBothWindowSizes_data();
     void looksRightAtBothWindowSizes();
+    void messagesLeaveTheObservationsTheirHeight_data();
+    void messagesLeaveTheObservationsTheirHeight();
 
 private:
     DepositDialog* open();
@@ -423,6 +427,56 @@ void DepositDialogTest::cancellingYieldsNothing() {
     QCOMPARE(addRequests(), 0);
 }
 
+void DepositDialogTest::cancelWhileLoadingOrFailed_data() {
+    QTest::addColumn<ScriptedReply>("currencies");
+    QTest::addColumn<QString>("state"); // the object name of what the card shows
+    QTest::addColumn<QString>("how");
+    const ScriptedReply slow = ScriptedReply::delayed(1500);
+    const ScriptedReply refused = ScriptedReply::refusal(QStringLiteral("Sin monedas"));
+    QTest::newRow("loading, CANCELAR") << slow << "depositLoading"
+                                       << "tap";
+    QTest::newRow("loading, Escape") << slow << "depositLoading"
+                                     << "escape";
+    QTest::newRow("failed, CANCELAR") << refused << "depositLostConnection"
+                                      << "tap";
+    QTest::newRow("failed, Escape") << refused << "depositLostConnection"
+                                    << "escape";
+    QTest::newRow("dropped, CANCELAR") << ScriptedReply::dropped() << "depositLostConnection"
+                                       << "tap";
+}
+
+void DepositDialogTest::cancelWhileLoadingOrFailed() {
+    QFETCH(ScriptedReply, currencies);
+    QFETCH(QString, state);
+    QFETCH(QString, how);
+    sim_->sim().scriptNextReply("GET", kCurrenciesPath, currencies);
+    openInto(window_.get(), sim_->client(), awaited_);
+    dialog_ = window_->findChild<DepositDialog*>();
+    QVERIFY(dialog_);
+    QTRY_VERIFY_WITH_TIMEOUT(child<QWidget>(qPrintable(state)) &&
+                                 child<QWidget>(qPrintable(state))->isVisible(),
+                             kTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog_->measuredCardSize().isEmpty(), kTimeoutMs);
+    auto* cancel = child<QPushButton>("stateCancelButton");
+    QVERIFY(cancel && cancel->isVisible());
+    QCOMPARE(cancel->text(), QStringLiteral("CANCELAR"));
+    QVERIFY(dialog_->card()->rect().contains(
+        QRect(cancel->mapTo(dialog_->card(), QPoint()), cancel->size())));
+    if (how == QStringLiteral("tap"))
+        grabIfAsked(*window_, *dialog_, QStringLiteral("deposit_dialog_") + state);
+    // A tap outside the card still does nothing.
+    QTest::mouseClick(dialog_, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QVERIFY(!dialog_->hasClosed());
+
+    if (how == QStringLiteral("tap"))
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    else
+        QTest::keyClick(dialog_, Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(awaited_.done, kTimeoutMs);
+    QVERIFY(!awaited_.response);
+    QCOMPARE(addRequests(), 0);
+}
+
 void DepositDialogTest::looksRightAtBothWindowSizes_data() {
     QTest::addColumn<QSize>("window");
     QTest::newRow("1366x768") << QSize(1366, 768);
@@ -452,6 +506,53 @@ void DepositDialogTest::looksRightAtBothWindowSizes() {
     auto* list = child<QWidget>("paymentMethodsList");
     QCOMPARE(list->width(), DepositDialog::kMethodsWidth);
     QVERIFY(list->height() <= DepositDialog::kMethodsMaxHeight);
+}
+
+void DepositDialogTest::messagesLeaveTheObservationsTheirHeight_data() {
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<bool>("backFromTheMethods");
+    for (const QSize window : {QSize(1366, 768), QSize(1920, 1080)}) {
+        const QByteArray size =
+            QByteArray::number(window.width()) + 'x' + QByteArray::number(window.height());
+        QTest::newRow(size + " at first") << window << false;
+        QTest::newRow(size + " back from the methods") << window << true;
+    }
+}
+
+void DepositDialogTest::messagesLeaveTheObservationsTheirHeight() {
+    QFETCH(QSize, window);
+    QFETCH(bool, backFromTheMethods);
+    window_->resize(window);
+    QVERIFY(open());
+    QTRY_COMPARE_WITH_TIMEOUT(dialog_->cardScale(), 1.0, kTimeoutMs);
+    auto* box = observations()->findChild<QWidget*>(QStringLiteral("fieldFrame"));
+    QVERIFY(box);
+    const int height = box->height();
+    if (backFromTheMethods) {
+        continueToMethods(QStringLiteral("98000"), QStringLiteral("Sobre 3"));
+        press("backButton");
+        QTRY_COMPARE_WITH_TIMEOUT(dialog_->step(), DepositDialog::Step::form, kTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!child<SlideSwitch>("slideSwitch")->isSliding(), kTimeoutMs);
+        amount()->lineEdit()->clear();
+        observations()->textEdit()->clear();
+    }
+    press("continueButton");
+    QVERIFY(amount()->errorText() && observations()->errorText());
+    QTest::qWait(Theme::dialogPanelMs);
+    const QString name = QStringLiteral("deposit_dialog_messages_%1x%2%3")
+                             .arg(window.width())
+                             .arg(window.height())
+                             .arg(backFromTheMethods ? QStringLiteral("_back") : QString());
+    grabIfAsked(*window_, *dialog_, name);
+    // The four lines to write in keep their room; the card grows for the messages instead.
+    QCOMPARE(box->height(), height);
+    const auto place = [this](const char* name) {
+        auto* widget = child<QWidget>(name);
+        return QRect(widget->mapTo(dialog_->card(), QPoint()), widget->size());
+    };
+    for (const char* name : {"amountField", "observationsField", "cancelButton", "continueButton"})
+        QVERIFY2(dialog_->card()->rect().contains(place(name)), name);
+    QVERIFY(place("observationsField").bottom() < place("continueButton").top());
 }
 
 QTEST_MAIN(DepositDialogTest)

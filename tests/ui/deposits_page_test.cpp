@@ -3,6 +3,7 @@
 // confirmation, the failures of every call it makes, and what the window's size lets it show.
 
 #include "amber_window.h"
+#include "finger.h"
 #include "sim_fixture.h"
 #include "test_env.h"
 
@@ -148,6 +149,7 @@ private slots:
     void showsTheStationsDeposits();
     void search_data();
     void search();
+    void aFingerScrollsTheListAndTapsItsBins();
     void deletingKeepsTheSearchAndDoesNotReload();
     void aDepositWithoutAnIdIsNotDeleted();
     void oneDeletePerConfirmation_data();
@@ -374,6 +376,50 @@ void DepositsPageTest::search() {
     }
     // The search is local: the server was asked once.
     QCOMPARE(requestCount("GET", kListPath), 1);
+}
+
+void DepositsPageTest::aFingerScrollsTheListAndTapsItsBins() {
+    Json deposits = Json::array();
+    for (int i = 0; i < 12; ++i)
+        deposits.push_back({{"id_movement_cash", std::to_string(600 + i)},
+                            {"id_currency", "1"},
+                            {"movement_date", "2024-03-01 08:" + std::to_string(10 + i) + ":00"},
+                            {"name_currency", "Colón costarricense"},
+                            {"code_symbol", "₡"},
+                            {"ds_payment_method", "Efectivo"},
+                            {"ob_movement_cash", "Sobre " + std::to_string(i)},
+                            {"nm_movement_cash", "10000"}});
+    sim_->sim().scriptNextReply(
+        "GET", kListPath,
+        ScriptedReply::object(
+            {{"status", "SUCCESS"}, {"msg", "Depósitos"}, {"deposits", deposits}}));
+    QVERIFY(openPage());
+    QVERIFY(waitForList());
+    QTableView* table = page_->table();
+    // The list part takes the rows' height once the page has laid itself out again.
+    QTRY_VERIFY_WITH_TIMEOUT(table->parentWidget()->rect().contains(table->geometry()), kTimeoutMs);
+    QScrollBar* bar = table->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    QWidget* viewport = table->viewport();
+    // The drag starts on a bin: the list moves and nothing is deleted or asked.
+    const QPoint start = table->visualRect(table->model()->index(3, DepositsPage::bin)).center();
+    Finger finger;
+    finger.drag(viewport, start, start - QPoint(0, 120));
+    QVERIFY2(bar->value() >= 80, qPrintable(QString::number(bar->value())));
+    QVERIFY(Finger::awaitRest(table));
+    QTest::qWait(50);
+    QVERIFY(openAlerts().isEmpty());
+    // A tap on the bin of a row in sight asks about that deposit.
+    const int row = table->rowAt(viewport->height() / 2);
+    QVERIFY(row > 3);
+    finger.tap(viewport, table->visualRect(table->model()->index(row, DepositsPage::bin)).center());
+    QTRY_COMPARE_WITH_TIMEOUT(openAlerts().size(), 1, kTimeoutMs);
+    QVERIFY(openAlerts()
+                .constFirst()
+                ->findChild<QLabel*>("alertMessage")
+                ->text()
+                .contains(QStringLiteral("08:%1 AM").arg(10 + row)));
+    QCOMPARE(requestCount("DELETE", kAddPath + QStringLiteral("/%1").arg(600 + row)), 0);
 }
 
 void DepositsPageTest::deletingKeepsTheSearchAndDoesNotReload() {

@@ -5,6 +5,7 @@
 // failure that keeps the dialog open, "NO IMPRIMIR").
 
 #include "amber_window.h"
+#include "finger.h"
 #include "sim_fixture.h"
 #include "test_env.h"
 
@@ -33,6 +34,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -95,6 +97,9 @@ private slots:
 
     void customerColumns_data();
     void customerColumns();
+    void aFingerScrollsTheResultsAndTapsOne();
+    void theCardIsOpaqueWhileItScalesIn_data();
+    void theCardIsOpaqueWhileItScalesIn();
     void customerChoiceAndCancel_data();
     void customerChoiceAndCancel();
     void retryAfterFailure_data();
@@ -283,6 +288,94 @@ void DocumentDialogsTest::customerColumns() {
     QTableView* table = view->table();
     QVERIFY(std::abs(table->columnWidth(2) - 3 * table->columnWidth(1)) <= 3);
     grabIfAsked(QStringLiteral("search_client_") + QString::number(captions.size()));
+}
+
+void DocumentDialogsTest::aFingerScrollsTheResultsAndTapsOne() {
+    Json many = Json::array();
+    std::vector<std::string> numbers;
+    for (int i = 0; i < 20; ++i)
+        numbers.push_back(std::to_string(111111100 + i));
+    for (int i = 0; i < 20; ++i)
+        many.push_back(customerJson("Cédula Física", numbers[i].c_str(), "Ana", nullptr));
+    sim_->sim().scriptNextReply("POST", kNamePath, customersReply(many));
+    SearchClientDialog* dialog = openCustomers(QStringLiteral("Ana"));
+    QVERIFY(dialog);
+    QVERIFY(awaitResults(dialog));
+    QTableView* table = results(dialog)->table();
+    QTRY_VERIFY_WITH_TIMEOUT(table->isVisible() && table->verticalScrollBar()->maximum() > 0,
+                             kTimeoutMs);
+    QWidget* viewport = table->viewport();
+    // The drag starts on a row: the rows move, nobody is chosen.
+    const QPoint start = table->visualRect(table->model()->index(3, 2)).center();
+    Finger finger;
+    finger.drag(viewport, start, start - QPoint(0, 150));
+    QVERIFY2(table->verticalScrollBar()->value() >= 100,
+             qPrintable(QString::number(table->verticalScrollBar()->value())));
+    QVERIFY(Finger::awaitRest(table));
+    QTest::qWait(50);
+    QVERIFY(!dialog->hasClosed());
+    // A tap chooses the customer under the finger.
+    const int row = table->rowAt(viewport->height() / 2);
+    QVERIFY(row > 3);
+    finger.tap(viewport, table->visualRect(table->model()->index(row, 2)).center());
+    QTRY_VERIFY_WITH_TIMEOUT(customer_->done, kTimeoutMs);
+    QVERIFY(customer_->value);
+    QCOMPARE(customer_->value->cdIdentification,
+             std::optional<QString>(QString::fromStdString(numbers[row])));
+}
+
+void DocumentDialogsTest::theCardIsOpaqueWhileItScalesIn_data() {
+    QTest::addColumn<QSize>("window");
+    QTest::newRow("1366x768") << QSize(1366, 768);
+    QTest::newRow("1920x1080") << QSize(1920, 1080);
+}
+
+void DocumentDialogsTest::theCardIsOpaqueWhileItScalesIn() {
+    QFETCH(QSize, window);
+    window_->resize(window);
+    SearchClientDialog* dialog = openCustomers(QStringLiteral("Núñez"));
+    QVERIFY(dialog);
+    const QString dir = qEnvironmentVariable("VARKO_GRAB_DIR");
+    int frames = 0;
+    QStringList faults;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < Theme::dialogScaleMs + 200 && dialog->cardScale() < 1.0) {
+        QTest::qWait(40);
+        const QImage picture = dialog->grab().toImage();
+        ++frames;
+        if (!dir.isEmpty())
+            picture.save(QDir(dir).filePath(QStringLiteral("search_client_opening_%1x%2_%3.png")
+                                                .arg(window.width())
+                                                .arg(window.height())
+                                                .arg(frames)));
+        // Around the growing card the dialog shows what it shows everywhere else: the dimmed
+        // window below, or the white panel behind the card. Never a hole where one of the
+        // card's children will stand once the card is full size.
+        const QColor dimmed = picture.pixelColor(5, 5);
+        const QRect card = dialog->card()->geometry();
+        QRect scaled(QPoint(), card.size() * dialog->cardScale());
+        scaled.moveCenter(card.center());
+        const QRect panel = dialog->panelGeometry().adjusted(-10, -10, 10, 10);
+        for (QWidget* child : dialog->card()->findChildren<QWidget*>()) {
+            if (!child->isVisible())
+                continue;
+            const QRect area(child->mapTo(dialog, QPoint()), child->size());
+            for (const QPoint probe : {area.topLeft() + QPoint(4, 4), area.center(),
+                                       area.bottomRight() - QPoint(4, 4)}) {
+                if (scaled.adjusted(-2, -2, 2, 2).contains(probe) || panel.contains(probe))
+                    continue;
+                if (picture.pixelColor(probe) != dimmed)
+                    faults << QStringLiteral("frame %1, %2 at %3,%4")
+                                  .arg(frames)
+                                  .arg(child->objectName())
+                                  .arg(probe.x())
+                                  .arg(probe.y());
+            }
+        }
+    }
+    QVERIFY(frames > 0);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
 }
 
 void DocumentDialogsTest::customerChoiceAndCancel_data() {

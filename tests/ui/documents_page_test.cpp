@@ -4,6 +4,7 @@
 // (one request per confirmation, only the loaded copy changes) and what the window's size lets
 // the page show.
 
+#include "finger.h"
 #include "page_host.h"
 #include "sim_fixture.h"
 #include "test_env.h"
@@ -180,6 +181,9 @@ private slots:
     void amendment();
     void everyFieldIsRequired_data();
     void everyFieldIsRequired();
+    void aFingerScrollsTheListAndTapsItsButtons();
+    void aMessageUnderThePlateMovesNeitherField_data();
+    void aMessageUnderThePlateMovesNeitherField();
     void amendmentFailures_data();
     void amendmentFailures();
     void oneAmendmentPerConfirmation_data();
@@ -819,6 +823,71 @@ void DocumentsPageTest::everyFieldIsRequired() {
     }
     QTRY_VERIFY_WITH_TIMEOUT(!dialog || dialog->hasClosed(), kTimeoutMs);
     QCOMPARE(sim_->lastRequest(kEditPath + kFleetId)->body, body);
+}
+
+void DocumentsPageTest::aFingerScrollsTheListAndTapsItsButtons() {
+    QVERIFY(openDayPage());
+    QVERIFY(waitForPage());
+    QTableView* table = page_->table();
+    QAbstractItemModel* model = table->model();
+    QScrollBar* bar = table->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    QWidget* viewport = table->viewport();
+    // The drag starts on a row's edit button: the list moves and no dialog opens.
+    const QPoint start = table->visualRect(model->index(4, Column::edit)).center();
+    Finger finger;
+    finger.drag(viewport, start, start - QPoint(0, 150));
+    QVERIFY2(bar->value() >= 100, qPrintable(QString::number(bar->value())));
+    QVERIFY(Finger::awaitRest(table));
+    QTest::qWait(50);
+    QVERIFY(!window_->findChild<EditDocumentDialog*>());
+    // A tap on the edit button of a row in sight amends that row's document.
+    const int row = table->rowAt(viewport->height() / 2);
+    QVERIFY(row > 4);
+    finger.tap(viewport, table->visualRect(model->index(row, Column::edit)).center());
+    EditDocumentDialog* dialog = nullptr;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            dialog = window_->findChild<EditDocumentDialog*>();
+            return dialog && !dialog->measuredCardSize().isEmpty();
+        },
+        kTimeoutMs));
+    const QString number = model->index(row, Column::number).data().toString();
+    QVERIFY2(
+        dialog->findChild<QLabel*>(QStringLiteral("editDocumentTitle"))->text().contains(number),
+        qPrintable(number));
+}
+
+void DocumentsPageTest::aMessageUnderThePlateMovesNeitherField_data() {
+    looksRight_data();
+}
+
+void DocumentsPageTest::aMessageUnderThePlateMovesNeitherField() {
+    QFETCH(QSize, window);
+    window_->resize(window);
+    QVERIFY(openDayPage());
+    QVERIFY(waitForPage());
+    QPointer<EditDocumentDialog> dialog = openEditDialog(kFleetRow);
+    QVERIFY(dialog);
+    auto* plate = dialog->findChild<TextField*>("plateField");
+    auto* km = dialog->findChild<TextField*>("kmField");
+    const auto top = [&dialog](TextField* field) {
+        return field->editor()->mapTo(dialog->card(), QPoint()).y();
+    };
+    const int before = top(km);
+    QCOMPARE(top(plate), before);
+    retype(plate, QString());
+    retype(km, QStringLiteral("48210"));
+    pressWhenReady(dialog->findChild<QAbstractButton*>("editButton"));
+    QCOMPARE(plate->errorText(), std::optional<QString>(EditDocumentDialog::kNoPlateText));
+    QVERIFY(!km->errorText());
+    grabIfAsked(*window_, dialog,
+                QStringLiteral("edit_document_plate_message_%1x%2")
+                    .arg(window.width())
+                    .arg(window.height()));
+    // Side by side they stay level; the message takes room below, not around them.
+    QCOMPARE(top(km), before);
+    QCOMPARE(top(plate), before);
 }
 
 void DocumentsPageTest::amendmentFailures_data() {

@@ -26,6 +26,7 @@
 #include "screens/main/main_screen.h"
 #include "screens/main/settings_dialog.h"
 #include "screens/main/working_day_page.h"
+#include "screens/pumps/pump_grid.h"
 #include "screens/pumps/pumps_page.h"
 
 #include <QAbstractButton>
@@ -203,6 +204,8 @@ private slots:
 
     void frameAtWindowWidth_data();
     void frameAtWindowWidth();
+    void theVersionLeavesTheBillingButtonClear_data();
+    void theVersionLeavesTheBillingButtonClear();
     void longStationNameIsCut();
     void attendantIsShownWhileSet();
 
@@ -587,6 +590,59 @@ void MainScreenTest::frameAtWindowWidth() {
     }
     QVERIFY(lastBottom > size.height() - 60);
     grabIfAsked(screen, QStringLiteral("main_screen_%1x%2").arg(size.width()).arg(size.height()));
+}
+
+void MainScreenTest::theVersionLeavesTheBillingButtonClear_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("pumps");
+    for (const QSize size : {QSize(1366, 768), QSize(1920, 1080)}) {
+        const QByteArray name =
+            QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height());
+        QTest::newRow(name + ", all pumps in sight") << size << 6;
+        QTest::newRow(name + ", the grid scrolls") << size << 40;
+    }
+}
+
+void MainScreenTest::theVersionLeavesTheBillingButtonClear() {
+    QFETCH(QSize, size);
+    QFETCH(int, pumps);
+    SimFixture sim;
+    PreferencesManager::setCompany(companyManaging(QStringLiteral("2")));
+    PreferencesManager::setOperationCenter(stationNamed(kStation));
+    nlohmann::ordered_json monitor = nlohmann::ordered_json::array();
+    for (int number = 1; number <= pumps; ++number)
+        monitor.push_back({{"id", number},
+                           {"fp", std::to_string(number)},
+                           {"status", "1"},
+                           {"tstat", "I"},
+                           {"pstat", "i"},
+                           {"productName", "Súper"}});
+    sim.sim().scriptNextReply(
+        "GET", QStringLiteral("/public/pumps/monitor"),
+        ScriptedReply::object({{"status", "SUCCESS"}, {"msg", "Bombas"}, {"monitor", monitor}}));
+    MainScreen screen(sim.client(), sim.sim().stompUrl(), stationNamed(kStation));
+    screen.resize(size);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+    auto* page = qobject_cast<PumpsPage*>(screen.shownPageWidget());
+    QVERIFY(page);
+    QTRY_COMPARE_WITH_TIMEOUT(page->grid()->cellCount() >= pumps, true, kTimeoutMs);
+    auto* billing = page->findChild<QWidget*>(QStringLiteral("billingButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(billing && billing->isVisible(), kTimeoutMs);
+    QTest::qWait(100);
+    grabIfAsked(screen, QStringLiteral("main_screen_billing_%1x%2_%3_pumps")
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(pumps));
+    const QRect button(billing->mapTo(&screen, QPoint()), billing->size());
+    const QRect version = child<QLabel>(screen, "versionLabel")->geometry();
+    QVERIFY2(!button.intersects(version),
+             qPrintable(QStringLiteral("button bottom %1, version top %2")
+                            .arg(button.bottom())
+                            .arg(version.top())));
+    // Both stay in the window, the version still at its bottom right.
+    QVERIFY(screen.rect().contains(button) && screen.rect().contains(version));
+    QVERIFY(version.right() > size.width() - 100 && version.bottom() > size.height() - 40);
 }
 
 void MainScreenTest::longStationNameIsCut() {

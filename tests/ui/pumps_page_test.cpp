@@ -1,4 +1,5 @@
 #include "bloc/pumps_bloc.h"
+#include "finger.h"
 #include "model/business_group.h"
 #include "model/company.h"
 #include "model/operation_center.h"
@@ -289,6 +290,35 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(page.asked.size(), 1, kTimeoutMs);
         QCOMPARE(page.asked[0].first->fp, QStringLiteral("3"));
         QCOMPARE(page.asked[0].second, false);
+    }
+
+    void aFingerScrollsTheGridAndTapsAPump() {
+        ScriptedPumpsPage& page = openPage(pumps(40));
+        awaitGrid(40);
+        QTRY_VERIFY_WITH_TIMEOUT(page.isScrollable(), kTimeoutMs);
+        auto* scroll = page.findChild<QScrollArea*>("pumpsScroll");
+        QScrollBar* bar = scroll->verticalScrollBar();
+        QWidget* viewport = scroll->viewport();
+        const QPoint start = page.grid()->tileAt(9)->geometry().center() - QPoint(0, bar->value());
+        // The drag starts on a pump and ends on another: it scrolls and takes over none.
+        Finger finger;
+        finger.drag(viewport, start, start - QPoint(0, 200));
+        QVERIFY2(bar->value() >= 150, qPrintable(QString::number(bar->value())));
+        QVERIFY(Finger::awaitRest(scroll));
+        QTest::qWait(100);
+        QCOMPARE(page.asked.size(), 0);
+        // A tap takes the pump under the finger: the first one now fully in sight.
+        qsizetype shown = 0;
+        while (
+            shown < page.grid()->cellCount() &&
+            !viewport->rect().contains(QRect(page.grid()->tileAt(shown)->mapTo(viewport, QPoint()),
+                                             page.grid()->tileAt(shown)->size())))
+            ++shown;
+        QVERIFY(shown >= 4 && shown < page.grid()->cellCount());
+        PumpTile* tile = page.grid()->tileAt(shown);
+        finger.tap(viewport, tile->mapTo(viewport, tile->rect().center()));
+        QTRY_COMPARE_WITH_TIMEOUT(page.asked.size(), 1, kTimeoutMs);
+        QCOMPARE(page.asked[0].first->fp, QString::number(shown + 1));
     }
 
     void tileShowsValuesOrPlaceholderBars() {

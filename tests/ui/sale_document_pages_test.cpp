@@ -866,6 +866,8 @@ void SaleDocumentPagesTest::enterMovesToTheNextField_data() {
 void SaleDocumentPagesTest::enterMovesToTheNextField() {
     QFETCH(QString, from);
     QFETCH(QString, to);
+    // A short window, where most fields are out of view until scrolled to.
+    window_->resize(1366, 520);
     QVERIFY(open(QStringLiteral("2")));
     tap(form()->emailRows()->addButton());
     tap(form()->phoneRows()->addButton());
@@ -886,8 +888,18 @@ void SaleDocumentPagesTest::enterMovesToTheNextField() {
     QTRY_VERIFY_WITH_TIMEOUT(start->hasFocus(), kTimeoutMs);
     QTest::keyClick(start, Qt::Key_Return);
     QVERIFY(!start->hasFocus());
-    if (!to.isEmpty())
-        QVERIFY(editors.value(to)->hasFocus());
+    if (to.isEmpty())
+        return;
+    QWidget* next = editors.value(to);
+    QVERIFY(next->hasFocus());
+    // The form follows the focus: what is typed next lands in a field in sight.
+    auto* scroll = page_->findChild<QScrollArea*>(QStringLiteral("finishScroll"));
+    const QRect place(next->mapTo(scroll->viewport(), QPoint()), next->size());
+    QVERIFY2(scroll->viewport()->rect().contains(place),
+             qPrintable(QStringLiteral("%1 at %2, %3 in sight")
+                            .arg(to)
+                            .arg(place.top())
+                            .arg(scroll->viewport()->height())));
 }
 
 void SaleDocumentPagesTest::messagesUnderTheFieldsAndNothingSent_data() {
@@ -942,6 +954,19 @@ void SaleDocumentPagesTest::messagesUnderTheFieldsAndNothingSent() {
     auto* scroll = page_->findChild<QScrollArea*>(QStringLiteral("finishScroll"));
     const QRect shown(first->mapTo(scroll->viewport(), QPoint(0, 0)), first->size());
     QVERIFY(scroll->viewport()->rect().intersects(shown));
+    // And so is every other field with a message, when they all fit the visible part: the
+    // attendant never fixes one message while another waits out of sight.
+    const QList<QWidget*> invalid = form()->invalidFields();
+    QCOMPARE(invalid.size(), expected.size());
+    const auto place = [scroll](const QWidget* field) {
+        return QRect(field->mapTo(scroll->viewport(), QPoint()), field->size());
+    };
+    const int span = place(invalid.last()).bottom() - place(invalid.first()).top();
+    if (span < scroll->viewport()->height()) {
+        for (const QWidget* field : invalid)
+            QVERIFY2(scroll->viewport()->rect().contains(place(field)),
+                     qPrintable(field->objectName()));
+    }
     grabIfAsked(
         QStringLiteral("finish_messages_") +
         QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')));

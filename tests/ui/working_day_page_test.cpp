@@ -5,6 +5,7 @@
 
 #include "amber_window.h"
 #include "await_task.h"
+#include "finger.h"
 #include "sim_fixture.h"
 #include "test_env.h"
 
@@ -132,6 +133,10 @@ private slots:
     void countMakesTheTotal();
     void pastedTextNeverReachesTheCount();
     void enterWalksDownTheCount();
+    void theFocusedFieldStaysInView();
+    void aFingerScrollsTheCount();
+    void confirmIsOfferedWhileLoadingAndAfterAFailure_data();
+    void confirmIsOfferedWhileLoadingAndAfterAFailure();
     void requestBodies_data();
     void requestBodies();
     void openingSucceedsAndLeavesTwoSecondsLater();
@@ -542,6 +547,105 @@ void WorkingDayPageTest::enterWalksDownTheCount() {
     QTRY_VERIFY_WITH_TIMEOUT(!quantity(11)->hasFocus(), kTimeoutMs);
     for (const TextField* field : page_->quantityFields())
         QVERIFY(!field->lineEdit()->hasFocus());
+}
+
+void WorkingDayPageTest::theFocusedFieldStaysInView() {
+    QVERIFY(open(false, kWithShift));
+    window_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    auto* scroll = child<QScrollArea>("denominationsScroll");
+    QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+    QLineEdit* card = page_->cardField()->lineEdit();
+    card->setFocus();
+    QTRY_VERIFY_WITH_TIMEOUT(card->hasFocus(), kTimeoutMs);
+    // Enter walks the whole count; the list follows, so digits never go into a hidden field.
+    QWidget* focused = card;
+    for (int index = 0; index < page_->quantityFields().size(); ++index) {
+        QTest::keyClick(focused, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(quantity(index)->hasFocus(), kTimeoutMs);
+        focused = quantity(index);
+        TextField* field = page_->quantityFields().at(index);
+        const QRect place(field->mapTo(scroll->viewport(), QPoint()), field->size());
+        QVERIFY2(scroll->viewport()->rect().contains(place),
+                 qPrintable(QStringLiteral("field %1 at %2, list %3 high")
+                                .arg(index)
+                                .arg(place.top())
+                                .arg(scroll->viewport()->height())));
+    }
+    QTest::keyClicks(focused, QStringLiteral("3"));
+    QCOMPARE(page_->quantityFields().last()->text(), QStringLiteral("3"));
+    // Back up the list with Tab held the other way.
+    for (int index = page_->quantityFields().size() - 2; index >= 0; --index) {
+        QTest::keyClick(focused, Qt::Key_Backtab);
+        QTRY_VERIFY_WITH_TIMEOUT(quantity(index)->hasFocus(), kTimeoutMs);
+        focused = quantity(index);
+    }
+    TextField* first = page_->quantityFields().first();
+    QVERIFY(scroll->viewport()->rect().contains(
+        QRect(first->mapTo(scroll->viewport(), QPoint()), first->size())));
+}
+
+void WorkingDayPageTest::aFingerScrollsTheCount() {
+    QVERIFY(open(false, kWithShift));
+    window_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    auto* scroll = child<QScrollArea>("denominationsScroll");
+    QScrollBar* bar = scroll->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    // The drag starts on a quantity field: the list moves, the field takes neither the focus
+    // nor a cursor.
+    QWidget* viewport = scroll->viewport();
+    const QPoint start = quantity(4)->mapTo(viewport, quantity(4)->rect().center());
+    Finger finger;
+    finger.drag(viewport, start, start - QPoint(0, 150));
+    QVERIFY2(bar->value() >= 100, qPrintable(QString::number(bar->value())));
+    for (const TextField* field : page_->quantityFields())
+        QVERIFY(!field->lineEdit()->hasFocus());
+    // Once the list has come to rest, a tap on a field in sight opens it with its whole text
+    // chosen (a tap on a list still moving only stops it).
+    QVERIFY(Finger::awaitRest(scroll));
+    int shown = 0;
+    while (!viewport->rect().contains(
+        QRect(quantity(shown)->mapTo(viewport, QPoint()), quantity(shown)->size())))
+        ++shown;
+    count(shown, QStringLiteral("12"));
+    quantity(shown)->clearFocus();
+    finger.tap(viewport, quantity(shown)->mapTo(viewport, quantity(shown)->rect().center()));
+    QTRY_VERIFY_WITH_TIMEOUT(quantity(shown)->hasFocus(), kTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(quantity(shown)->selectedText(), QStringLiteral("12"), kTimeoutMs);
+}
+
+void WorkingDayPageTest::confirmIsOfferedWhileLoadingAndAfterAFailure_data() {
+    QTest::addColumn<ScriptedReply>("denominations");
+    QTest::addColumn<bool>("failed");
+    QTest::newRow("while loading") << ScriptedReply::delayed(1500) << false;
+    QTest::newRow("after a failure") << ScriptedReply::refusal("Moneda inactiva") << true;
+}
+
+void WorkingDayPageTest::confirmIsOfferedWhileLoadingAndAfterAFailure() {
+    QFETCH(ScriptedReply, denominations);
+    QFETCH(bool, failed);
+    sim_->sim().scriptNextReply("GET", kDenominationsPath, denominations);
+    signIn(kWithoutShift);
+    QVERIFY(showPage(true));
+    if (failed)
+        QTRY_VERIFY_WITH_TIMEOUT(child<QWidget>("firstPageErrorIndicator")->isVisible(),
+                                 kTimeoutMs);
+    else
+        QVERIFY(child<QWidget>("workingDayLoading")->isVisible());
+    QVERIFY(page_->quantityFields().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(confirmButton()->isVisible(), kTimeoutMs);
+    QCOMPARE(confirmButton()->text(), QStringLiteral("ABRIR TURNO"));
+    // Nothing counted: the question names ₡0.00 and the call is still made, with no
+    // denominations.
+    pressConfirm();
+    auto* alert = waitForDialog<CustomAlertDialog>();
+    QVERIFY(alert);
+    QCOMPARE(alert->findChild<QLabel*>("alertMessage")->text(),
+             WorkingDayPage::confirmationMessage(true, 0.0));
+    acceptAlert();
+    QTRY_COMPARE_WITH_TIMEOUT(requestCount(kOpenPath), 1, kTimeoutMs);
+    QCOMPARE(bodies(kOpenPath).first()["denominations"], Json::array());
 }
 
 // ---- what the station receives ----
@@ -987,7 +1091,7 @@ void WorkingDayPageTest::lostConnectionRetries() {
     auto* indicator = child<QWidget>("firstPageErrorIndicator");
     QTRY_VERIFY_WITH_TIMEOUT(indicator->isVisible(), kTimeoutMs);
     QCOMPARE(indicator->findChild<QLabel*>("firstPageErrorText")->text(), kLostConnection);
-    QVERIFY(!confirmButton()->isVisible());
+    QVERIFY(confirmButton()->isVisible());
     QVERIFY(child<QPushButton>("backButton")->isVisible());
     QVERIFY(page_->quantityFields().isEmpty());
     // The currency travels as a header, not in the address.

@@ -14,15 +14,22 @@
 #include <QTimer>
 #include <QVariantAnimation>
 #include <algorithm>
+#include <functional>
 #include <qcoro/qcorosignal.h>
 
 namespace {
 
 // Draws the card on its white rounded background, scaled about its centre and faded. At rest
 // the effect is off and the card is drawn directly, so text stays crisp.
+//
+// While it is on, the effect first draws what the dialog shows behind the card: the dialog does
+// not paint under the card's opaque children (a list's viewport), where they stand at full
+// size, so without this the growing card would sit in holes the shape of its lists.
 class CardEffect : public QGraphicsEffect {
 public:
-    using QGraphicsEffect::QGraphicsEffect;
+    using PaintBehind = std::function<void(QPainter*)>;
+    CardEffect(PaintBehind paintBehind, QObject* parent)
+        : QGraphicsEffect(parent), paintBehind_(std::move(paintBehind)) {}
 
     double scale() const { return scale_; }
     void setScale(double scale) {
@@ -40,6 +47,12 @@ protected:
         if (opacity_ <= 0.0 || scale_ <= 0.0)
             return;
         const QRectF area = sourceBoundingRect(Qt::LogicalCoordinates);
+        if (scale_ != 1.0 || opacity_ != 1.0) {
+            painter->save();
+            painter->setClipRect(area);
+            paintBehind_(painter);
+            painter->restore();
+        }
         painter->save();
         painter->setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
         painter->setOpacity(painter->opacity() * opacity_);
@@ -71,6 +84,7 @@ private:
         update();
     }
 
+    PaintBehind paintBehind_;
     double scale_ = Theme::dialogStartScale;
     double opacity_ = 1.0;
 };
@@ -122,7 +136,13 @@ DialogShell::DialogShell(QWidget* parent)
     backdropRefresh_->setInterval(kBackdropRefreshMs);
     connect(backdropRefresh_, &QTimer::timeout, this, &DialogShell::takeBackdrop);
     card_->setObjectName(QStringLiteral("dialogCard"));
-    card_->setGraphicsEffect(new CardEffect(card_));
+    card_->setGraphicsEffect(new CardEffect(
+        [this](QPainter* painter) {
+            // The card's own coordinates: the dialog's background moved by the card's place.
+            painter->translate(-card_->pos());
+            paintBackground(*painter);
+        },
+        card_));
     card_->installEventFilter(this);
     spinner_->setObjectName(QStringLiteral("dialogBusySpinner"));
     spinner_->hide();
@@ -280,6 +300,10 @@ void DialogShell::resizeEvent(QResizeEvent* event) {
 
 void DialogShell::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    paintBackground(painter);
+}
+
+void DialogShell::paintBackground(QPainter& painter) const {
     if (backdrop_.isNull())
         painter.fillRect(rect(), Qt::black);
     else

@@ -8,6 +8,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+class QPainter;
 class QTimer;
 class QVariantAnimation;
 class Spinner;
@@ -102,6 +103,8 @@ private:
     void takeBackdrop();
     // The card's white rounded background, under its children.
     void paintCardBackground();
+    // The dimmed window below, and the panel with its shadow.
+    void paintBackground(QPainter& painter) const;
 
     static constexpr int kBackdropRefreshMs = 100;
 

@@ -1,6 +1,7 @@
 #include "resources/list_table_style.h"
 
 #include "resources/theme.h"
+#include "resources/touch_scrolling.h"
 
 #include <QHeaderView>
 #include <QTableView>
@@ -33,6 +34,7 @@ void apply(QTableView* table, int textSize, int rowHeight) {
     rows->hide();
     rows->setSectionResizeMode(QHeaderView::Fixed);
     rows->setDefaultSectionSize(rowHeight);
+    TouchScrolling::enable(table);
 }
 
 } // namespace ListTableStyle

@@ -9,6 +9,7 @@
 #include "resources/text_field.h"
 #include "resources/theme.h"
 #include "resources/toast.h"
+#include "resources/touch_scrolling.h"
 #include "screens/auth/business_page.h"
 #include "screens/auth/login_page.h"
 #include "screens/auth/server_page.h"
@@ -105,6 +106,7 @@ void AuthScreen::buildCard() {
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     scroll->viewport()->setAutoFillBackground(false);
+    TouchScrolling::enable(scroll);
 
     auto* content = new QWidget(scroll);
     content->setObjectName(QStringLiteral("authContent"));

@@ -11,6 +11,7 @@
 #include "resources/repository.h"
 #include "resources/theme.h"
 #include "resources/toast.h"
+#include "resources/touch_scrolling.h"
 #include "resources/utils.h"
 #include "screens/main/credit_line_dialog.h"
 
@@ -145,6 +146,7 @@ CalculatorPage::CalculatorPage(HttpClient client, Pump pump, User user, PageCall
     scroll_->setWidgetResizable(true);
     fill(scroll_->viewport(), Theme::white);
     scroll_->setWidget(buildPanel());
+    TouchScrolling::enable(scroll_);
     layout->addWidget(scroll_, 1);
     layout->addWidget(buildBottomButtons());
     refresh();

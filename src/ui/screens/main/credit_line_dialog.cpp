@@ -15,6 +15,7 @@
 #include "resources/text_area.h"
 #include "resources/text_field.h"
 #include "resources/theme.h"
+#include "resources/touch_scrolling.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -89,7 +90,11 @@ QWidget* tableRow(const QStringList& cells, const QString& name, const QColor& b
                                 name + QStringLiteral("Cell%1").arg(column), colour);
         cell->setAlignment(alignments[column] | Qt::AlignVCenter);
         cell->setWordWrap(true);
-        cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        // The column's share sets the width; the wrapped text, kept as the policy's
+        // height-for-width, sets the row's height, so a third line is never cut off.
+        QSizePolicy policy = cell->sizePolicy();
+        policy.setHorizontalPolicy(QSizePolicy::Ignored);
+        cell->setSizePolicy(policy);
         layout->addWidget(cell, shares[column]);
     }
     row->setAccessibleName(cells.join(QStringLiteral(", ")));
@@ -264,6 +269,7 @@ QWidget* CreditLineDialog::buildResultArea(QWidget* parent) {
     scroll->setWidgetResizable(true);
     scroll->setWidget(rows);
     scroll->setMaximumHeight(kResultHeight);
+    TouchScrolling::enable(scroll);
     fill(scroll->viewport(), Theme::white);
     tableLayout->addWidget(scroll);
     results_->addWidget(table_);

@@ -3,6 +3,7 @@
 #include "resources/custom_widgets.h"
 #include "resources/debounced_button.h"
 #include "resources/theme.h"
+#include "resources/touch_scrolling.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,6 +35,7 @@ public:
         setWidget(message);
         viewport()->setAutoFillBackground(false);
         message->setAutoFillBackground(false);
+        TouchScrolling::enable(this);
     }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override { return widget()->heightForWidth(width); }

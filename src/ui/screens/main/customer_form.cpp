@@ -359,18 +359,23 @@ bool CustomerForm::validate() {
     return valid;
 }
 
-QWidget* CustomerForm::firstInvalidField() const {
+QList<QWidget*> CustomerForm::invalidFields() const {
+    QList<QWidget*> invalid;
     if (typeMenu_->errorText())
-        return typeMenu_;
+        invalid << typeMenu_;
     QList<TextField*> fields{numberField_, nameField_, activityField_};
     for (ContactRows* rows : {emailRows_, phoneRows_})
         for (int i = 0; i < rows->count(); ++i)
             fields << rows->field(i);
     for (TextField* field : fields) {
         if (field->errorText())
-            return field;
+            invalid << field;
     }
-    return nullptr;
+    return invalid;
+}
+
+QWidget* CustomerForm::firstInvalidField() const {
+    return invalidFields().value(0);
 }
 
 bool CustomerForm::validateType() {

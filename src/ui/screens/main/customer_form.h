@@ -73,7 +73,9 @@ public:
     CustomerFormValues values() const;
     // Shows every field's message; true when all fields are valid.
     bool validate();
-    // The first field, top to bottom, that shows a message; null when none does.
+    // The fields that show a message, top to bottom.
+    QList<QWidget*> invalidFields() const;
+    // The first of them; null when none does.
     QWidget* firstInvalidField() const;
     // The customer the page sends from now on (the composer's: found, chosen, or built from the
     // form on an earlier attempt). The fields are left as they are.

@@ -14,6 +14,7 @@
 #include "resources/text_field.h"
 #include "resources/theme.h"
 #include "resources/toast.h"
+#include "resources/touch_scrolling.h"
 #include "resources/utils.h"
 
 #include <QComboBox>
@@ -163,6 +164,30 @@ void DepositDialog::setContent(QWidget* content) {
     content->show();
 }
 
+QWidget* DepositDialog::withCancel(QWidget* state) {
+    // Whatever the station does, the attendant can always leave: "CANCELAR" (or Escape) under
+    // the spinner and under the reload text.
+    auto* box = new QWidget;
+    box->setObjectName(state->objectName() + QStringLiteral("State"));
+    auto* layout = new QVBoxLayout(box);
+    const int padding = Theme::dialogCardPadding;
+    layout->setContentsMargins(padding, 0, padding, padding);
+    layout->setSpacing(0);
+    layout->addWidget(state);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(kButtonSpacing);
+    QPushButton* cancel = CustomWidgets::getBorderButton(
+        box, QStringLiteral("CANCELAR"), QSize(0, Theme::confirmPictureHeight), [this] {
+            if (!isBusy() && !hasClosed())
+                dismiss();
+        });
+    cancel->setObjectName(QStringLiteral("stateCancelButton"));
+    row->addWidget(cancel, 1);
+    row->addStretch(1);
+    layout->addLayout(row);
+    return box;
+}
+
 void DepositDialog::showLoading() {
     auto* loading = new QWidget;
     loading->setObjectName(QStringLiteral("depositLoading"));
@@ -171,7 +196,8 @@ void DepositDialog::showLoading() {
     auto* spinner = new Spinner(loading);
     spinner->setObjectName(QStringLiteral("depositSpinner"));
     layout->addWidget(spinner, 0, Qt::AlignCenter);
-    setContent(loading);
+    setClosableByEscape(true);
+    setContent(withCancel(loading));
 }
 
 void DepositDialog::showError() {
@@ -180,7 +206,8 @@ void DepositDialog::showError() {
     error->setFixedHeight(kStateHeight);
     // The card is white already; a filled square would hide its rounded corners.
     error->setAutoFillBackground(false);
-    setContent(error);
+    setClosableByEscape(true);
+    setContent(withCancel(error));
 }
 
 void DepositDialog::showPages() {
@@ -188,6 +215,8 @@ void DepositDialog::showPages() {
     const QString amount = amountField_ ? amountField_->text() : QString();
     const QString observations = observationsField_ ? observationsField_->text() : QString();
 
+    // What was typed is on the pages now: only their own "CANCELAR" leaves.
+    setClosableByEscape(false);
     auto* pages = new QWidget;
     pages->setObjectName(QStringLiteral("depositPages"));
     auto* layout = new QVBoxLayout(pages);
@@ -199,15 +228,19 @@ void DepositDialog::showPages() {
     pageTwo_ = getPageTwo();
     amountField_->setText(amount);
     observationsField_->setText(observations);
-    // Both steps take the same room, so the card keeps its size while they slide.
-    slide_->setMinimumHeight(
-        std::max(pageOne_->sizeHint().height(), pageTwo_->sizeHint().height()));
+    fitSlide();
     layout->addWidget(slide_, 1);
     layout->addWidget(buildButtons());
     setContent(pages);
     goToStep(step_);
     if (step_ == Step::form)
         amountField_->setFocus(Qt::OtherFocusReason);
+}
+
+void DepositDialog::fitSlide() {
+    // Both steps take the same room, so the card keeps its size while they slide.
+    slide_->setMinimumHeight(
+        std::max(pageOne_->sizeHint().height(), pageTwo_->sizeHint().height()));
 }
 
 // ---- step 0: currency, amount, observations ----
@@ -296,6 +329,7 @@ QWidget* DepositDialog::getPageTwo() {
     methods->setAutoFillBackground(false);
     scroll->setFixedWidth(kMethodsWidth);
     scroll->setFixedHeight(std::min(kMethodsMaxHeight, methods->sizeHint().height()));
+    TouchScrolling::enable(scroll);
     layout->addWidget(row(QStringLiteral("SELECCIONE UN MÉTODO DE PAGO"),
                           QStringLiteral("methodCaption"), scroll, Qt::AlignTop));
     layout->addStretch(1);
@@ -425,7 +459,10 @@ void DepositDialog::validateForm() {
     }
     // The dialog takes the focus, so no field is left half-edited behind the next step.
     setFocus(Qt::OtherFocusReason);
-    if (!form_.validate())
+    const bool valid = form_.validate();
+    // The messages under the fields take room of their own; the card grows for them.
+    fitSlide();
+    if (!valid)
         return;
     goToStep(Step::paymentMethod);
 }

@@ -25,7 +25,7 @@ class TextField;
 // Records a cash deposit in two steps: currency, amount and observations ("CREAR ENTREGA"),
 // then the payment method ("FORMA DE PAGO"). The catalogues (currencies, then payment methods)
 // load when the dialog opens; until they are in, a spinner or the lost-connection text with its
-// retry fills the card.
+// retry fills the card, over a "CANCELAR" (Escape too) that closes it with nothing.
 //
 // The steps are a small state machine: stepView() says what each step's buttons read and do,
 // and each transition is one function. A recorded deposit closes the dialog with the server's
@@ -95,9 +95,11 @@ protected:
 
 private:
     void setContent(QWidget* content);
+    QWidget* withCancel(QWidget* state);
     void showLoading();
     void showError();
     void showPages();
+    void fitSlide();
     QWidget* getPageOne();
     QWidget* getPageTwo();
     QWidget* buildButtons();

@@ -119,8 +119,9 @@ QWidget* EditDocumentDialog::buildFields() {
 
     auto* pair = new QHBoxLayout;
     pair->setSpacing(kFieldSpacing);
-    pair->addWidget(labelled(QStringLiteral("PLACA"), plateField_), 1);
-    pair->addWidget(labelled(QStringLiteral("KMS"), kmField_), 1);
+    // Level at the top: a message under one field takes room below it and moves neither.
+    pair->addWidget(labelled(QStringLiteral("PLACA"), plateField_), 1, Qt::AlignTop);
+    pair->addWidget(labelled(QStringLiteral("KMS"), kmField_), 1, Qt::AlignTop);
     layout->addLayout(pair);
     layout->addWidget(labelled(QStringLiteral("OBSERVACIONES"), observationsField_));
     layout->addStretch(1);

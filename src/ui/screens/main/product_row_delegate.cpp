@@ -201,6 +201,18 @@ void ProductRowDelegate::setEditorData(QWidget* editor, const QModelIndex& index
     QTimer::singleShot(0, line, &QLineEdit::selectAll);
 }
 
+bool ProductRowDelegate::eventFilter(QObject* watched, QEvent* event) {
+    // The first tap opens the field with its text chosen (setEditorData); a later tap on the
+    // open field would only move the cursor, and the digits typed next would be added to the
+    // quantity or refused. Chosen again after the field has handled the tap, they replace it.
+    if (event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if (auto* line = qobject_cast<QLineEdit*>(watched))
+            QTimer::singleShot(0, line, &QLineEdit::selectAll);
+    }
+    return QStyledItemDelegate::eventFilter(watched, event);
+}
+
 void ProductRowDelegate::setModelData(QWidget* editor, QAbstractItemModel*,
                                       const QModelIndex& index) const {
     emit const_cast<ProductRowDelegate*>(this)->quantityCommitted(

@@ -51,6 +51,8 @@ signals:
 protected:
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
+    // Also sees the open field's own events: a tap on it chooses its whole text again.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void paintQuantity(QPainter* painter, const QStyleOptionViewItem& option,

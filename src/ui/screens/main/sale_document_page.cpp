@@ -5,6 +5,7 @@
 #include "resources/icon_text.h"
 #include "resources/theme.h"
 #include "resources/toast.h"
+#include "resources/touch_scrolling.h"
 #include "screens/main/payment_method_buttons.h"
 #include "screens/main/sale_document_issuer.h"
 
@@ -74,6 +75,7 @@ QWidget* SaleDocumentPage::buildContent() {
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     fill(scroll_->viewport(), Theme::white);
     scroll_->setWidget(buildPanel());
+    TouchScrolling::enable(scroll_);
     layout->addWidget(scroll_, 1);
     layout->addWidget(buildButtons(content));
     return content;
@@ -210,9 +212,14 @@ QCoro::Task<void> SaleDocumentPage::finish() {
         co_return;
     }
     if (!form_->validate()) {
-        // The messages show under their fields: bring the first into view.
-        if (QWidget* field = form_->firstInvalidField())
-            scroll_->ensureWidgetVisible(field);
+        // The messages show under their fields: bring them into view, from the last up to the
+        // first, so all of them show when they fit and the first always does.
+        const QList<QWidget*> invalid = form_->invalidFields();
+        if (!invalid.isEmpty()) {
+            const int margin = TouchScrolling::kFocusMargin;
+            scroll_->ensureWidgetVisible(invalid.last(), margin, margin);
+            scroll_->ensureWidgetVisible(invalid.first(), margin, margin);
+        }
         co_return;
     }
     const std::optional<DocumentRequest> request = compose();

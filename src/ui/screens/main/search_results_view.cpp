@@ -4,6 +4,7 @@
 #include "resources/first_page_error_indicator.h"
 #include "resources/spinner.h"
 #include "resources/theme.h"
+#include "resources/touch_scrolling.h"
 
 #include <QAbstractTableModel>
 #include <QEvent>
@@ -187,6 +188,7 @@ void SearchResultsView::setUpTable() {
     table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     table_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    TouchScrolling::enable(table_);
     table_->setMouseTracking(true);
     table_->setCursor(Qt::PointingHandCursor);
     table_->verticalHeader()->hide();

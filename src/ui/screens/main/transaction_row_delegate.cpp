@@ -35,7 +35,9 @@ int TransactionRowDelegate::fittedTextSize(const QFont& font, const QString& tex
     QFont sized = font;
     for (int size = kMaxTextSize; size > kMinTextSize; --size) {
         sized.setPixelSize(size);
-        if (QFontMetrics(sized).horizontalAdvance(text) <= width)
+        // The same measure as the cut that paints it: a text that measures exactly its room
+        // in whole pixels may still be a fraction wider, and would end in an ellipsis.
+        if (QFontMetrics(sized).elidedText(text, Qt::ElideRight, width) == text)
             return size;
     }
     return kMinTextSize;

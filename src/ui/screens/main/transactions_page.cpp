@@ -260,7 +260,35 @@ void TransactionsPage::refreshTotal() {
 }
 
 void TransactionsPage::placeColumns() {
-    BillingTableStyle::placeColumns(table_, kColumns);
+    // Every text whole at the largest size when the row has room for that. When it has not,
+    // the widest texts shrink first, down to the smallest size: a long customer name gets the
+    // room a short "Consecutivo" leaves, and a date keeps its size.
+    QList<BillingTableStyle::Column> columns = kColumns;
+    QList<int> smallest(columns.size(), 0);
+    int total = 0;
+    for (int column = 0; column < columns.size(); ++column) {
+        if (columns[column].weight > 0) {
+            columns[column].need =
+                BillingTableStyle::textNeed(table_, column, TransactionRowDelegate::kMaxTextSize);
+            smallest[column] =
+                BillingTableStyle::textNeed(table_, column, TransactionRowDelegate::kMinTextSize);
+        }
+        total += columns[column].fixed + columns[column].need;
+    }
+    const int room = table_->viewport()->width();
+    while (total > room) {
+        int widest = -1;
+        for (int column = 0; column < columns.size(); ++column) {
+            if (columns[column].need > smallest[column] &&
+                (widest < 0 || columns[column].need > columns[widest].need))
+                widest = column;
+        }
+        if (widest < 0)
+            break;
+        total -= columns[widest].need - smallest[widest];
+        columns[widest].need = smallest[widest];
+    }
+    BillingTableStyle::placeColumns(table_, columns);
 }
 
 bool TransactionsPage::eventFilter(QObject* watched, QEvent* event) {

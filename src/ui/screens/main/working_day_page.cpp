@@ -16,6 +16,7 @@
 #include "resources/text_field.h"
 #include "resources/theme.h"
 #include "resources/toast.h"
+#include "resources/touch_scrolling.h"
 #include "resources/utils.h"
 #include "screens/main/custom_alert_dialog.h"
 #include "screens/main/signature_dialog.h"
@@ -262,6 +263,7 @@ QWidget* WorkingDayPage::getMainRow() {
     scroll_->setWidgetResizable(true);
     fill(scroll_->viewport(), Theme::white);
     scroll_->viewport()->installEventFilter(this);
+    TouchScrolling::enable(scroll_);
     layout->addWidget(scroll_, 1);
 
     auto* totalRow = new QWidget(table);
@@ -421,10 +423,10 @@ void WorkingDayPage::onDenominations(const Stream<QList<Denomination>>::Event& e
 }
 
 void WorkingDayPage::showLoaded(bool loaded) {
+    // The confirm button stays whatever the list does: with nothing counted the call is still
+    // made, with no denominations.
     if (loaded)
         body_->setCurrentWidget(table_);
-    // Nothing to confirm until the count can be entered.
-    confirm_->setVisible(loaded);
 }
 
 void WorkingDayPage::updateVisibility() {

@@ -12,6 +12,7 @@
 #include "resources/stomp_client.h"
 #include "resources/theme.h"
 #include "resources/toast.h"
+#include "resources/touch_scrolling.h"
 #include "screens/main/billing_dialog.h"
 #include "screens/main/login_pump_dialog.h"
 #include "screens/main/transactions_dialog.h"
@@ -141,6 +142,7 @@ PumpsPage::PumpsPage(HttpClient client, QString socketUrl, Callbacks callbacks, 
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setWidgetResizable(false);
     scroll_->viewport()->setAutoFillBackground(false);
+    TouchScrolling::enable(scroll_);
     grid_ = new PumpGrid;
     scroll_->setWidget(grid_);
     // The scroll area paints its widget's background; the grid lies on the page's own.
@@ -295,7 +297,7 @@ void PumpsPage::updateScrollable() {
     // Showing the hint changes the grid's room (a smaller bottom margin, the hint's own row).
     // Judging by the room the grid would have without the hint keeps a grid that only just
     // fits from switching the hint on and off for ever.
-    const int gain = (kMargin - kScrollableBottomMargin) - chevron_->sizeHint().height();
+    const int gain = (kMargin - bottomMargin(true)) - chevron_->sizeHint().height();
     const int roomWithoutHint = scroll_->viewport()->height() - (scrollable_ ? gain : 0);
     setScrollable(grid_->height() > roomWithoutHint);
 }
@@ -305,8 +307,12 @@ void PumpsPage::setScrollable(bool scrollable) {
         return;
     scrollable_ = scrollable;
     chevron_->setVisible(scrollable);
-    contentLayout_->setContentsMargins(kMargin, kMargin, kMargin,
-                                       scrollable ? kScrollableBottomMargin : kMargin);
+    contentLayout_->setContentsMargins(kMargin, kMargin, kMargin, bottomMargin(scrollable));
+}
+
+int PumpsPage::bottomMargin(bool scrollable) const {
+    // Under the billing bar the margin stays whole: the main screen's version label lies in it.
+    return scrollable && !showsBillingBar() ? kScrollableBottomMargin : kMargin;
 }
 
 bool PumpsPage::showsFeedDown() const {
@@ -319,6 +325,7 @@ bool PumpsPage::showsBillingBar() const {
 
 void PumpsPage::updateBillingBar() {
     billingBar_->setVisible(billingCompany_ && Theme::showsPageButtons(this));
+    contentLayout_->setContentsMargins(kMargin, kMargin, kMargin, bottomMargin(scrollable_));
 }
 
 void PumpsPage::resizeEvent(QResizeEvent* event) {

@@ -122,6 +122,8 @@ private:
     void placeGrid();
     void updateScrollable();
     void setScrollable(bool scrollable);
+    // The content's bottom margin: smaller while the scroll hint shows, unless the bar does.
+    int bottomMargin(bool scrollable) const;
     void updateBillingBar();
 
     HttpClient client_;
