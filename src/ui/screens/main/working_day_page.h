@@ -2,8 +2,10 @@
 
 #include "model/denomination.h"
 #include "model/request/working_day_request.h"
+#include "model/response/base_response.h"
 #include "resources/http_client.h"
 #include "resources/stream.h"
+#include "resources/uncertain_notice.h"
 #include "screens/main/page_callbacks.h"
 
 #include <QList>
@@ -100,6 +102,13 @@ private:
     // An "Alerta" with "CONTINUAR"; true when accepted while the page is still shown.
     QCoro::Task<bool> askToContinue(QString message);
     void leave();
+    // The success toast, then back to the monitor after the delay.
+    QCoro::Task<void> leaveOpened(BaseResponse reply);
+    // After an open or a preview close that got no answer: the attendant's next tag login
+    // tells whether the station holds it (see ShiftCheck); done leaves the page, not done lets
+    // the confirm button send again, unknown lets it check again.
+    QCoro::Task<void> checkShift();
+    static UncertainNotice shiftNotice(bool opening);
 
     HttpClient client_;
     bool isOpening_;
