@@ -6,8 +6,9 @@
 //   reply_bounds_bench                       every scenario with the terminal's own limits
 //   reply_bounds_bench --interval-ms 1000    the trickle at one byte a second (the default)
 //   reply_bounds_bench --deadline-ms 5000    a shorter deadline than the terminal's
-//   reply_bounds_bench <scenario> [options]  one scenario in this process (endless, array,
-//                                            trickle)
+//   reply_bounds_bench <scenario> [options]  one scenario in this process: endless, array
+//                                            (50 MB, its length announced), array-unannounced
+//                                            (50 MB ended by closing), trickle
 //
 // The peak is the resident set's high-water mark (VmHWM); it is read on Linux only.
 
@@ -57,16 +58,18 @@ QCoro::Task<QString> callOnce(HttpClient client, QString url) {
 int runScenario(const QString& name, const HttpClient::Limits& limits, int intervalMs) {
     RawReplyServer::Mode mode = RawReplyServer::Mode::endless;
     qint64 bodyBytes = 0;
-    if (name == QLatin1String("array")) {
+    bool announced = true;
+    if (name == QLatin1String("array") || name == QLatin1String("array-unannounced")) {
         mode = RawReplyServer::Mode::sized;
         bodyBytes = 50 * 1000 * 1000;
+        announced = name == QLatin1String("array");
     } else if (name == QLatin1String("trickle")) {
         mode = RawReplyServer::Mode::trickle;
     } else if (name != QLatin1String("endless")) {
         std::fprintf(stderr, "unknown scenario %s\n", qUtf8Printable(name));
         return 2;
     }
-    RawReplyServer server(mode, bodyBytes, intervalMs);
+    RawReplyServer server(mode, bodyBytes, intervalMs, announced);
     const qint64 before = peakResidentKiB();
     QElapsedTimer clock;
     clock.start();
@@ -74,7 +77,7 @@ int runScenario(const QString& name, const HttpClient::Limits& limits, int inter
         callOnce(HttpClient(QStringLiteral("k"), limits), server.address() + QStringLiteral("/x")));
     const qint64 busyMs = clock.elapsed();
     const qint64 peak = peakResidentKiB();
-    std::printf("%-8s busy %8lld ms | peak RSS %7.1f MiB (%+.1f MiB over the %5.1f MiB before "
+    std::printf("%-17s busy %8lld ms | peak RSS %7.1f MiB (%+.1f MiB over the %5.1f MiB before "
                 "the call) | server sent %10lld bytes | %s\n",
                 qUtf8Printable(name), busyMs, double(peak) / 1024, double(peak - before) / 1024,
                 double(before) / 1024, server.bodyBytesWritten(), qUtf8Printable(outcome));
@@ -87,8 +90,9 @@ int runScenario(const QString& name, const HttpClient::Limits& limits, int inter
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.addPositionalArgument(QStringLiteral("scenario"),
-                                 QStringLiteral("endless, array or trickle; all when absent"));
+    parser.addPositionalArgument(
+        QStringLiteral("scenario"),
+        QStringLiteral("endless, array, array-unannounced or trickle; all when absent"));
     const QCommandLineOption interval(QStringLiteral("interval-ms"),
                                       QStringLiteral("trickle: ms between bytes"),
                                       QStringLiteral("ms"), QStringLiteral("1000"));
@@ -109,7 +113,8 @@ int main(int argc, char** argv) {
                 limits.transferTimeoutMs, limits.deadlineMs, limits.maxReplyBytes);
     std::fflush(stdout);
     for (const QString& scenario :
-         {QStringLiteral("endless"), QStringLiteral("array"), QStringLiteral("trickle")}) {
+         {QStringLiteral("endless"), QStringLiteral("array"), QStringLiteral("array-unannounced"),
+          QStringLiteral("trickle")}) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(),

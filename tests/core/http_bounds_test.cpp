@@ -79,23 +79,31 @@ private slots:
         QTest::addColumn<RawReplyServer::Mode>("mode");
         QTest::addColumn<qint64>("bodyBytes");
         QTest::addColumn<qint64>("cap");
+        QTest::addColumn<bool>("announced"); // the length in the head, or the end by closing
         QTest::addColumn<bool>("answered");
         const qint64 cap = HttpClient::kDefaultMaxReplyBytes;
-        QTest::newRow("endless fast reply") << RawReplyServer::Mode::endless << 0LL << cap << false;
-        QTest::newRow("50 MB reply") << RawReplyServer::Mode::sized << 50 * kMiB << cap << false;
+        using M = RawReplyServer::Mode;
+        QTest::newRow("endless fast reply") << M::endless << 0LL << cap << false << false;
+        QTest::newRow("50 MB reply") << M::sized << 50 * kMiB << cap << true << false;
+        QTest::newRow("50 MB reply, length not announced")
+            << M::sized << 50 * kMiB << cap << false << false;
         QTest::newRow("a reply the size of a big catalogue (1 MB)")
-            << RawReplyServer::Mode::sized << kMiB << cap << true;
-        QTest::newRow("one byte past a small cap")
-            << RawReplyServer::Mode::sized << kSmallCap + 1 << kSmallCap << false;
-        QTest::newRow("exactly a small cap")
-            << RawReplyServer::Mode::sized << kSmallCap << kSmallCap << true;
+            << M::sized << kMiB << cap << true << true;
+        for (const bool announced : {true, false}) {
+            const QByteArray how = announced ? "" : ", length not announced";
+            QTest::newRow(("one byte past a small cap" + how).constData())
+                << M::sized << kSmallCap + 1 << kSmallCap << announced << false;
+            QTest::newRow(("exactly a small cap" + how).constData())
+                << M::sized << kSmallCap << kSmallCap << announced << true;
+        }
     }
     void theReplyBodyIsCapped() {
         QFETCH(RawReplyServer::Mode, mode);
         QFETCH(qint64, bodyBytes);
         QFETCH(qint64, cap);
+        QFETCH(bool, announced);
         QFETCH(bool, answered);
-        RawReplyServer server(mode, bodyBytes);
+        RawReplyServer server(mode, bodyBytes, 1000, announced);
         HttpClient::Limits limits;
         limits.maxReplyBytes = cap;
         const CallEnd end = call(server.address(), limits);
@@ -111,6 +119,10 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(server.closedConnections() == 1, 2000);
             if (mode == RawReplyServer::Mode::sized)
                 QVERIFY2(server.bodyBytesWritten() < bodyBytes / 2,
+                         qPrintable(QString::number(server.bodyBytesWritten())));
+            // Announced past the cap, it is refused before its body is taken in.
+            if (announced)
+                QVERIFY2(server.bodyBytesWritten() < cap,
                          qPrintable(QString::number(server.bodyBytesWritten())));
         }
         qInfo("%s: ended after %lld ms, %lld body bytes sent by the server",

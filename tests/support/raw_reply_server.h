@@ -14,7 +14,8 @@
 // A loopback HTTP server whose every answer misbehaves in one way, for the client's bounds:
 // - endless: a JSON array that never ends, written as fast as the client takes it;
 // - sized: an envelope ({"status":"SUCCESS","msg":"ok","pad":"…"}) of exactly bodyBytes bytes,
-//   written as the client takes it, so the server itself never holds more than a chunk;
+//   written as the client takes it, so the server itself never holds more than a chunk; with
+//   its length announced, or ended by closing the connection;
 // - trickle: one byte of an envelope every intervalMs, for as long as the client listens.
 // It answers as soon as a request's head has arrived, and counts what it wrote.
 class RawReplyServer {
@@ -23,8 +24,10 @@ public:
 
     static constexpr qint64 kChunkBytes = 64 * 1024;
 
-    explicit RawReplyServer(Mode mode, qint64 bodyBytes = 0, int intervalMs = 1000)
-        : mode_(mode), bodyBytes_(bodyBytes), intervalMs_(intervalMs) {
+    explicit RawReplyServer(Mode mode, qint64 bodyBytes = 0, int intervalMs = 1000,
+                            bool announceLength = true)
+        : mode_(mode), bodyBytes_(bodyBytes), intervalMs_(intervalMs),
+          announceLength_(announceLength && mode != Mode::endless) {
         server_.listen(QHostAddress::LocalHost, 0);
         QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] { accept(); });
     }
@@ -70,10 +73,10 @@ private:
         connection->answering = true;
         ++requests_;
         QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
-        if (mode_ == Mode::endless)
-            head += "Connection: close\r\n";
-        else
+        if (announceLength_)
             head += "Content-Length: " + QByteArray::number(bodyLength()) + "\r\n";
+        else
+            head += "Connection: close\r\n";
         connection->socket->write(head + "\r\n");
         if (mode_ == Mode::trickle) {
             auto* timer = new QTimer(connection->socket);
@@ -105,6 +108,9 @@ private:
         connection->position += bytes.size();
         written_ += bytes.size();
         socket->write(bytes);
+        // A body without a length ends with the connection.
+        if (!announceLength_ && mode_ != Mode::endless && connection->position == bodyLength())
+            socket->disconnectFromHost();
     }
 
     qint64 bodyLength() const {
@@ -142,6 +148,7 @@ private:
     Mode mode_;
     qint64 bodyBytes_;
     int intervalMs_;
+    bool announceLength_;
     qint64 written_ = 0;
     int requests_ = 0;
     int closed_ = 0;

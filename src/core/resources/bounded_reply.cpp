@@ -49,6 +49,7 @@ BoundedReply::BoundedReply(QNetworkReply* reply, const UploadBody* upload,
     : QObject(reply), reply_(reply), upload_(upload), maxBytes_(limits.maxReplyBytes),
       bodyless_(!upload || upload->bytesAvailable() == 0) {
     reply->setReadBufferSize(kReadBufferBytes);
+    connect(reply, &QNetworkReply::metaDataChanged, this, &BoundedReply::readLength);
     connect(reply, &QNetworkReply::readyRead, this, &BoundedReply::readAvailable);
     connect(reply, &QNetworkReply::requestSent, this, [this] { bodyTaken_ = true; });
     auto* deadline = new QTimer(this);
@@ -58,19 +59,36 @@ BoundedReply::BoundedReply(QNetworkReply* reply, const UploadBody* upload,
     deadline->start(limits.deadlineMs);
 }
 
+void BoundedReply::readLength() {
+    if (stop_ != Stop::none || !reply_)
+        return;
+    bool known = false;
+    const qint64 length = reply_->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+    if (!known || length < 0)
+        return;
+    // A body announced past the cap would pass it: ended before any of it is read. (A
+    // compressed body may grow beyond its length; the cap is kept while reading too.)
+    if (length > maxBytes_)
+        end(Stop::tooLarge);
+}
+
 void BoundedReply::readAvailable() {
     if (stop_ != Stop::none || !reply_)
         return;
     const qint64 available = reply_->bytesAvailable();
     if (available <= 0)
         return;
-    if (body_.size() + available > maxBytes_) {
+    if (bodySize_ + available > maxBytes_) {
         // Nothing past the cap is kept; what was read goes too, as it cannot be used.
-        body_ = QByteArray();
+        chunks_.clear();
+        bodySize_ = 0;
         end(Stop::tooLarge);
         return;
     }
-    body_.append(reply_->read(available));
+    // Kept as it came and joined once at the end, so an unannounced body never holds a buffer
+    // grown to twice its size.
+    chunks_.append(reply_->read(available));
+    bodySize_ += chunks_.last().size();
 }
 
 void BoundedReply::end(Stop why) {
@@ -89,7 +107,15 @@ void BoundedReply::end(Stop why) {
 
 QByteArray BoundedReply::takeBody() {
     readAvailable();
-    return std::exchange(body_, QByteArray());
+    const QList<QByteArray> chunks = std::exchange(chunks_, {});
+    const qint64 size = std::exchange(bodySize_, 0);
+    if (chunks.size() == 1)
+        return chunks.first();
+    QByteArray body;
+    body.reserve(size);
+    for (const QByteArray& chunk : chunks)
+        body.append(chunk);
+    return body;
 }
 
 std::optional<ApiError> BoundedReply::failure() const {

@@ -4,6 +4,7 @@
 #include "resources/http_client.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
@@ -11,10 +12,10 @@
 
 class UploadBody;
 
-// Reads one reply's body as it arrives and bounds the call: past the size cap or the deadline
-// the transfer is ended at once (nothing more is read or kept), and the reply finishes with an
-// error like any other failed transfer. Afterwards it tells how far the request got, the one
-// place that decides whether a failed call may have been carried out.
+// Reads one reply's body as it arrives and bounds the call: past the size cap (or announced
+// past it) or the deadline the transfer is ended at once (nothing more is read or kept), and
+// the reply finishes with an error like any other failed transfer. Afterwards it tells how far the
+// request got, the one place that decides whether a failed call may have been carried out.
 //
 // It lives as a child of the reply, so it goes with it.
 class BoundedReply : public QObject {
@@ -39,13 +40,15 @@ public:
                                          bool bodyTaken, Stop stop);
 
 private:
+    void readLength();
     void readAvailable();
     void end(Stop why);
 
     QPointer<QNetworkReply> reply_;
     QPointer<const UploadBody> upload_;
     qint64 maxBytes_;
-    QByteArray body_;
+    QList<QByteArray> chunks_;
+    qint64 bodySize_ = 0;
     Stop stop_ = Stop::none;
     bool bodyless_;
     bool bodyTaken_ = false;

@@ -12,8 +12,8 @@ public:
     // No call may hang the terminal forever: every transfer ends after this much silence.
     static constexpr int kDefaultTransferTimeoutMs = 60'000;
     // ... and a call whose peer keeps sending a little at a time ends at this deadline, counted
-    // from the moment it is sent. It leaves a reply that took the whole silence time-out to
-    // start half a minute to arrive.
+    // from the moment it is sent: a reply that starts only after a whole silence time-out still
+    // has half a minute to arrive.
     static constexpr int kDefaultDeadlineMs = 90'000;
     // The largest reply body read (after decompression). Far above the largest real reply (a
     // catalogue of 500 products is about 0.8 MB); a reply that passes it is cut off there.
