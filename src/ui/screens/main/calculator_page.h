@@ -38,7 +38,9 @@ class QVBoxLayout;
 // The authorization reaches the station once per confirmation: the confirm button is debounced,
 // the page is busy from the send until the answer, and once the page has started to leave,
 // nothing more is sent and nothing else takes it back a second time. The countdown is paused
-// while a line dialog is open and while an authorization is in flight.
+// while a line dialog is open and while an authorization is in flight. An authorization that
+// got no answer is checked against the pump's state at the station before "AUTORIZAR" may send
+// anything again.
 class CalculatorPage : public QWidget {
     Q_OBJECT
 public:

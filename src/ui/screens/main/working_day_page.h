@@ -27,7 +27,8 @@ class WorkingDayBloc;
 // Opening is one call. Closing sends a preview first (the server may warn or refuse), then the
 // signature dialog sends the final close. A call runs once per confirmation: the page stays
 // busy from the confirm button's press until the flow ends, so a second press, a held Enter or
-// a second accept of an alert starts nothing.
+// a second accept of an alert starts nothing. An open or close that got no answer is checked by
+// the attendant's next tag login before anything is sent again.
 class WorkingDayPage : public QWidget {
     Q_OBJECT
 public:
