@@ -56,3 +56,17 @@ ScriptedReply ScriptedReply::dropped() {
     reply.dropConnection = true;
     return reply;
 }
+
+ScriptedReply ScriptedReply::carriedOutThenDropped() {
+    ScriptedReply reply;
+    reply.carryOutFirst = true;
+    reply.dropConnection = true;
+    return reply;
+}
+
+ScriptedReply ScriptedReply::carriedOutAnsweredAfter(int ms) {
+    ScriptedReply reply;
+    reply.carryOutFirst = true;
+    reply.delayMs = ms;
+    return reply;
+}

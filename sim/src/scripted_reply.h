@@ -16,6 +16,10 @@ struct ScriptedReply {
     // use one directly queue two drops to make it give up.
     bool dropConnection = false;
     bool useNormal = false; // after the delay, answer as the endpoint normally would
+    // Carry the request out at once, as the endpoint normally would, and then deliver its
+    // answer as scripted: dropped (dropConnection) or only after delayMs. The station holds
+    // the effect while the client hears nothing, or hears it after it gave up.
+    bool carryOutFirst = false;
 
     // {"status":status,"msg":msg} encoded as UTF-8.
     static ScriptedReply envelope(const QString& status, const QString& msg, int httpStatus = 200);
@@ -28,4 +32,9 @@ struct ScriptedReply {
     static ScriptedReply serverError(const QString& msg);
     static ScriptedReply delayed(int ms);
     static ScriptedReply dropped();
+    // "Carry it out, then drop the connection": the effect is made, no answer is sent.
+    static ScriptedReply carriedOutThenDropped();
+    // "Carry it out, answer after ms": the effect is made at once, the answer waits (and is
+    // lost when the client closed its connection meanwhile).
+    static ScriptedReply carriedOutAnsweredAfter(int ms);
 };

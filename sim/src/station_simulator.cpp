@@ -560,7 +560,8 @@ bool StationSimulator::handleRequest(const QHttpServerRequest& request, QTcpSock
     if (queued != queued_.end()) {
         const ScriptedReply reply = queued->reply;
         queued_.erase(queued);
-        deliverScripted(reply, received, socket, closeAfter);
+        deliverScripted(reply.carryOutFirst ? carriedOut(reply, received) : reply, received, socket,
+                        closeAfter);
     } else {
         writeReply(socket, answer(received), closeAfter);
     }
@@ -592,6 +593,14 @@ ScriptedReply StationSimulator::answer(const ReceivedRequest& request) {
     }
     return ScriptedReply::envelope(QStringLiteral("ERROR"), QStringLiteral("Recurso no encontrado"),
                                    404);
+}
+
+ScriptedReply StationSimulator::carriedOut(const ScriptedReply& script,
+                                           const ReceivedRequest& request) {
+    ScriptedReply done = answer(request);
+    done.delayMs = script.delayMs;
+    done.dropConnection = script.dropConnection;
+    return done;
 }
 
 void StationSimulator::deliverScripted(const ScriptedReply& reply, const ReceivedRequest& request,

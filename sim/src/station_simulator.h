@@ -176,6 +176,9 @@ private:
     static const QList<Route>& routes();
 
     ScriptedReply answer(const ReceivedRequest& request);
+    // The endpoint's answer, computed (and its effect made) now, to be delivered as the script
+    // says: dropped or late.
+    ScriptedReply carriedOut(const ScriptedReply& script, const ReceivedRequest& request);
     void deliverScripted(const ScriptedReply& reply, const ReceivedRequest& request,
                          QTcpSocket* socket, bool closeAfter);
     void finishScripted(const ScriptedReply& reply, const ReceivedRequest& request,

@@ -53,6 +53,16 @@ constexpr int kShortTransferMs = 400;
 constexpr int kQuickTickMs = 20; // the whole countdown in about two thirds of a second
 const QString kAuthorizePath = QStringLiteral("/public/pumps/authorizePump/1");
 const QString kGeneric = QStringLiteral("Se ha producido un error, Por favor intente de nuevo!");
+const QString kMonitorPath = QStringLiteral("/public/pumps/monitor");
+// What the page says about an authorization whose answer was lost.
+const QString kChecking = QStringLiteral("No se recibió respuesta del servidor: no se sabe si la "
+                                         "bomba 1 quedó autorizada. Se está verificando…");
+const QString kGrantedAnyway =
+    QStringLiteral("No se recibió respuesta del servidor, pero la bomba 1 sí quedó autorizada.");
+const QString kNotGranted =
+    QStringLiteral("La bomba 1 no quedó autorizada. Puede intentarlo de nuevo.");
+const QString kNotChecked = QStringLiteral("No se pudo verificar si la bomba 1 quedó autorizada. "
+                                           "Presione AUTORIZAR para verificar de nuevo.");
 // Carlos has a shift open in the current schedule; pump 1 is idle and sells Súper at ₡845.00.
 const QString kTag = QStringLiteral("1001");
 // Laura Castro Méndez's car: credit line 9011 and prepaid line 9012.
@@ -140,6 +150,10 @@ private slots:
     void answerAfterTheCountdownWouldHaveEnded();
     void faults_data();
     void faults();
+    void anUnansweredAuthorizationIsCheckedFirst_data();
+    void anUnansweredAuthorizationIsCheckedFirst();
+    void aChangedAuthorizationIsANewOne();
+    void aFailedCheckIsRepeatedBeforeSending();
     void regresarGoesBackOnce();
 
 private:
@@ -159,6 +173,8 @@ private:
     QString toast(Toast::Kind kind) const;
     bool overlayShown() const;
     QList<QByteArray> authorizeBodies() const;
+    QStringList authorizationHashes() const;
+    int monitorRequests() const;
     void grabIfAsked(const QString& name) const;
 
     std::unique_ptr<TestEnv> env_;
@@ -288,6 +304,20 @@ QList<QByteArray> CalculatorPageTest::authorizeBodies() const {
         if (request.path == QStringLiteral("/api-gas") + kAuthorizePath)
             bodies << request.body;
     return bodies;
+}
+
+QStringList CalculatorPageTest::authorizationHashes() const {
+    QStringList hashes;
+    for (const QByteArray& body : authorizeBodies())
+        hashes << QString::fromStdString(Json::parse(body).at("authorizationHash"));
+    return hashes;
+}
+
+int CalculatorPageTest::monitorRequests() const {
+    int count = 0;
+    for (const ReceivedRequest& request : sim_->sim().requests())
+        count += request.path == QStringLiteral("/api-gas") + kMonitorPath;
+    return count;
 }
 
 void CalculatorPageTest::grabIfAsked(const QString& name) const {
@@ -808,9 +838,10 @@ void CalculatorPageTest::faults_data() {
     QTest::newRow("wrong JSON type")
         << ScriptedReply::json(R"({"status":"SUCCESS","msg":7})") << kGeneric;
     QTest::newRow("no envelope") << ScriptedReply::json(R"({"result":"ok"})") << kGeneric;
+    // No answer to a request that went out: the pump tells it was not granted.
     QTest::newRow("slow beyond the transfer time-out")
-        << ScriptedReply::delayed(kShortTransferMs + 1200) << kGeneric;
-    QTest::newRow("dropped connection") << ScriptedReply::dropped() << kGeneric;
+        << ScriptedReply::delayed(kShortTransferMs + 1200) << kNotGranted;
+    QTest::newRow("dropped connection") << ScriptedReply::dropped() << kNotGranted;
 }
 
 void CalculatorPageTest::faults() {
@@ -835,6 +866,91 @@ void CalculatorPageTest::faults() {
     QTRY_COMPARE_WITH_TIMEOUT(calls_, (QStringList{"user:none", "page:0"}), kTimeoutMs);
     QCOMPARE(sim_->sim().authorizationLog().size(), 1);
     QCOMPARE(authorizeBodies().size(), 2);
+}
+
+// ---- authorizations whose answer was lost ----
+
+void CalculatorPageTest::anUnansweredAuthorizationIsCheckedFirst_data() {
+    QTest::addColumn<ScriptedReply>("fault");
+    QTest::addColumn<bool>("carriedOut");
+    QTest::newRow("carried out, then dropped") << ScriptedReply::carriedOutThenDropped() << true;
+    QTest::newRow("carried out, answered after the time-out")
+        << ScriptedReply::carriedOutAnsweredAfter(kShortTransferMs + 800) << true;
+    QTest::newRow("dropped before it was carried out") << ScriptedReply::dropped() << false;
+    QTest::newRow("not carried out before the time-out")
+        << ScriptedReply::delayed(kShortTransferMs + 800) << false;
+}
+
+// Whatever became of the lost answer, the station ends with one authorization after the
+// attendant does what the page says: leave when it was granted, press AUTORIZAR again when not
+// (the same authorization, so the same hash).
+void CalculatorPageTest::anUnansweredAuthorizationIsCheckedFirst() {
+    QFETCH(ScriptedReply, fault);
+    QFETCH(bool, carriedOut);
+    QVERIFY(open(CalculatorPage::kTickMs, kShortTransferMs));
+    typeDigits(QStringLiteral("5000"));
+    sim_->sim().scriptNextReply("POST", kAuthorizePath, fault);
+    // A monitor slow enough to see what the page says while it checks.
+    sim_->sim().scriptNextReply("GET", kMonitorPath, ScriptedReply::delayed(250));
+    tap(QStringLiteral("authorizeButton"));
+    QTRY_COMPARE_WITH_TIMEOUT(toast(Toast::Kind::Error), kChecking, kTimeoutMs);
+    QVERIFY(overlayShown());
+    QVERIFY(page_->isBusy());
+    if (carriedOut) {
+        QTRY_COMPARE_WITH_TIMEOUT(toast(Toast::Kind::Success), kGrantedAnyway, kTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(calls_, (QStringList{"user:none", "page:0"}), kTimeoutMs);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(toast(Toast::Kind::Error), kNotGranted, kTimeoutMs);
+        QVERIFY(!overlayShown());
+        QVERIFY(calls_.isEmpty());
+        QVERIFY(page_->isCountdownRunning());
+        QCOMPARE(display(), QStringLiteral("₡5,000.00"));
+        tap(QStringLiteral("authorizeButton"));
+        QTRY_COMPARE_WITH_TIMEOUT(calls_, (QStringList{"user:none", "page:0"}), kTimeoutMs);
+        const QStringList hashes = authorizationHashes();
+        QCOMPARE(hashes.size(), 2);
+        QCOMPARE(hashes.at(1), hashes.at(0));
+    }
+    QTest::qWait(kShortTransferMs + 900); // any late answer has come and gone
+    QCOMPARE(sim_->sim().authorizationLog().size(), 1);
+    QCOMPARE(authorizeBodies().size(), carriedOut ? 1 : 2);
+    QCOMPARE(monitorRequests(), 1);
+    QVERIFY(!overlayShown());
+}
+
+void CalculatorPageTest::aChangedAuthorizationIsANewOne() {
+    QVERIFY(open(CalculatorPage::kTickMs, kShortTransferMs));
+    typeDigits(QStringLiteral("5000"));
+    sim_->sim().scriptNextReply("POST", kAuthorizePath, ScriptedReply::dropped());
+    tap(QStringLiteral("authorizeButton"));
+    QTRY_COMPARE_WITH_TIMEOUT(toast(Toast::Kind::Error), kNotGranted, kTimeoutMs);
+    tap(QStringLiteral("quickButton0"));
+    tap(QStringLiteral("authorizeButton"));
+    QTRY_COMPARE_WITH_TIMEOUT(calls_, (QStringList{"user:none", "page:0"}), kTimeoutMs);
+    const QStringList hashes = authorizationHashes();
+    QCOMPARE(hashes.size(), 2);
+    QVERIFY(hashes.at(1) != hashes.at(0));
+    QCOMPARE(sim_->sim().authorizationLog().size(), 1);
+}
+
+// While the station's state is not known, AUTORIZAR checks again and sends nothing.
+void CalculatorPageTest::aFailedCheckIsRepeatedBeforeSending() {
+    QVERIFY(open(CalculatorPage::kTickMs, kShortTransferMs));
+    typeDigits(QStringLiteral("5000"));
+    sim_->sim().scriptNextReply("POST", kAuthorizePath, ScriptedReply::dropped());
+    sim_->sim().scriptNextReply("GET", kMonitorPath, ScriptedReply::dropped());
+    tap(QStringLiteral("authorizeButton"));
+    QTRY_COMPARE_WITH_TIMEOUT(toast(Toast::Kind::Error), kNotChecked, kTimeoutMs);
+    QVERIFY(!overlayShown());
+    QVERIFY(page_->bloc().isCheckPending());
+    tap(QStringLiteral("authorizeButton"));
+    QTRY_COMPARE_WITH_TIMEOUT(toast(Toast::Kind::Error), kNotGranted, kTimeoutMs);
+    QCOMPARE(authorizeBodies().size(), 1);
+    QCOMPARE(monitorRequests(), 2);
+    tap(QStringLiteral("authorizeButton"));
+    QTRY_COMPARE_WITH_TIMEOUT(calls_, (QStringList{"user:none", "page:0"}), kTimeoutMs);
+    QCOMPARE(authorizeBodies().size(), 2);
+    QCOMPARE(sim_->sim().authorizationLog().size(), 1);
 }
 
 void CalculatorPageTest::regresarGoesBackOnce() {

@@ -58,6 +58,21 @@ const QString kGeneric = QStringLiteral("Se ha producido un error, Por favor int
 const QString kLostConnection = QStringLiteral(
     "Se ha perdido la conexión con el servidor\n\nPresione aquí para volver a intentarlo");
 const QStringList kSeedIds{"505", "504", "503", "502", "501"};
+// What the page and the dialog say about a deposit call whose answer was lost.
+const QString kRecordChecking = QStringLiteral("No se recibió respuesta del servidor: no se sabe "
+                                               "si el depósito quedó registrado. Se está "
+                                               "verificando…");
+const QString kRecordedAnyway =
+    QStringLiteral("No se recibió respuesta del servidor, pero el depósito sí quedó registrado.");
+const QString kNotRecorded =
+    QStringLiteral("El depósito no quedó registrado. Puede intentarlo de nuevo.");
+const QString kDeleteChecking = QStringLiteral("No se recibió respuesta del servidor: no se sabe "
+                                               "si el depósito quedó eliminado. Se está "
+                                               "verificando…");
+const QString kDeletedAnyway =
+    QStringLiteral("No se recibió respuesta del servidor, pero el depósito sí quedó eliminado.");
+const QString kNotDeleted =
+    QStringLiteral("El depósito no quedó eliminado. Puede intentarlo de nuevo.");
 
 void storeStation() {
     PreferencesManager::setCompany(Company::fromJson(Json{{"id_company", "1"}}));
@@ -159,6 +174,10 @@ private slots:
     void aNewDepositIsAnnouncedAndTheListReloads();
     void failures_data();
     void failures();
+    void anUnansweredDepositIsLookedForFirst_data();
+    void anUnansweredDepositIsLookedForFirst();
+    void anUnansweredDeletionIsLookedForFirst_data();
+    void anUnansweredDeletionIsLookedForFirst();
     void goingBackDropsTheAttendantThenGoesHome();
     void windowSizeDecidesWhatShows_data();
     void windowSizeDecidesWhatShows();
@@ -610,9 +629,13 @@ void DepositsPageTest::failures_data() {
         row("malformed body") << QList<ScriptedReply>{ScriptedReply::malformedBody()} << kGeneric;
         row("wrong JSON type") << QList<ScriptedReply>{ScriptedReply::json(wrongType.value(call))}
                                << kGeneric;
+        // Without an answer an add or a delete is looked for in the station's list: not there.
+        const QString unanswered = call == QStringLiteral("add")      ? kNotRecorded
+                                   : call == QStringLiteral("delete") ? kNotDeleted
+                                                                      : kGeneric;
         row("slow reply") << QList<ScriptedReply>{ScriptedReply::delayed(kTransferTimeoutMs * 2)}
-                          << kGeneric;
-        row("dropped connection") << QList<ScriptedReply>{ScriptedReply::dropped()} << kGeneric;
+                          << unanswered;
+        row("dropped connection") << QList<ScriptedReply>{ScriptedReply::dropped()} << unanswered;
     }
 }
 
@@ -652,7 +675,7 @@ void DepositsPageTest::failures() {
         QVERIFY(ProgressOverlay::find(page_)->isHidden());
         QCOMPARE(shownIds(), QStringList({"505", "504", "503"}));
         QCOMPARE(page_->searchText(), QStringLiteral("pm"));
-        QCOMPARE(requestCount("GET", kListPath), 1);
+        QCOMPARE(requestCount("GET", kListPath), message == kNotDeleted ? 2 : 1);
         return;
     }
 
@@ -701,8 +724,100 @@ void DepositsPageTest::failures() {
     QCOMPARE(dialog->chosenCurrency()->idCurrency, std::optional<QString>("2"));
     QCOMPARE(amount->text(), QStringLiteral("150.5"));
     QCOMPARE(observations->text(), QStringLiteral("Sobre 16"));
-    QCOMPARE(requestCount("GET", kListPath), 1);
+    QCOMPARE(requestCount("GET", kListPath), message == kNotRecorded ? 2 : 1);
     QVERIFY(toast(page_, Toast::Kind::Success).isEmpty());
+}
+
+// ---- deposit calls whose answer was lost ----
+
+void DepositsPageTest::anUnansweredDepositIsLookedForFirst_data() {
+    QTest::addColumn<ScriptedReply>("fault");
+    QTest::addColumn<bool>("carriedOut");
+    QTest::newRow("carried out, then dropped") << ScriptedReply::carriedOutThenDropped() << true;
+    QTest::newRow("carried out, answered after the time-out")
+        << ScriptedReply::carriedOutAnsweredAfter(kTransferTimeoutMs + 600) << true;
+    QTest::newRow("dropped before it was carried out") << ScriptedReply::dropped() << false;
+}
+
+// One deposit at the station after the attendant does what the dialog says.
+void DepositsPageTest::anUnansweredDepositIsLookedForFirst() {
+    QFETCH(ScriptedReply, fault);
+    QFETCH(bool, carriedOut);
+    QVERIFY(openPage(kTransferTimeoutMs));
+    QVERIFY(waitForList());
+    QPointer<DepositDialog> dialog = openDepositDialog();
+    QVERIFY(dialog);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->findChild<TextField*>("amountField"), kTimeoutMs);
+    type(dialog->findChild<TextField*>("amountField")->lineEdit(), QStringLiteral("150.5"));
+    type(dialog->findChild<TextArea*>("observationsField")->textEdit(), QStringLiteral("Sobre 16"));
+    pressWhenReady(dialog->findChild<QAbstractButton*>("continueButton"));
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->step(), DepositDialog::Step::paymentMethod, kTimeoutMs);
+    for (auto* button : dialog->findChildren<DebouncedButton*>("paymentMethodButton")) {
+        if (button->text() == QStringLiteral("EFECTIVO"))
+            QTest::mouseClick(button, Qt::LeftButton);
+    }
+    sim_->sim().scriptNextReply("POST", kAddPath, fault);
+    // A list slow enough to see what the dialog says while it checks.
+    sim_->sim().scriptNextReply("GET", kListPath, ScriptedReply::delayed(250));
+    pressWhenReady(dialog->findChild<QAbstractButton*>("addButton"));
+    QTRY_COMPARE_WITH_TIMEOUT(toast(dialog, Toast::Kind::Error), kRecordChecking, kTimeoutMs);
+    QVERIFY(dialog->isBusy());
+    if (!carriedOut) {
+        QTRY_COMPARE_WITH_TIMEOUT(toast(dialog, Toast::Kind::Error), kNotRecorded, kTimeoutMs);
+        QVERIFY(!dialog->isBusy() && !dialog->hasClosed());
+        QCOMPARE(sim_->sim().deposits(QStringLiteral("11")).size(), std::size_t(kSeedIds.size()));
+        pressWhenReady(dialog->findChild<QAbstractButton*>("addButton"));
+    }
+    // Closed as recorded: the page says so and shows the station's list with it.
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog || dialog->hasClosed(), kTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!toast(page_, Toast::Kind::Success).isEmpty(), kTimeoutMs);
+    if (carriedOut)
+        QCOMPARE(toast(page_, Toast::Kind::Success), kRecordedAnyway);
+    QTRY_COMPARE_WITH_TIMEOUT(page_->shownDeposits().size(), kSeedIds.size() + 1, kTimeoutMs);
+    QTest::qWait(kTransferTimeoutMs + 700); // any late answer has come and gone
+    QCOMPARE(sim_->sim().deposits(QStringLiteral("11")).size(), std::size_t(kSeedIds.size() + 1));
+    QCOMPARE(requestCount("POST", kAddPath), carriedOut ? 1 : 2);
+}
+
+void DepositsPageTest::anUnansweredDeletionIsLookedForFirst_data() {
+    QTest::addColumn<ScriptedReply>("fault");
+    QTest::addColumn<bool>("carriedOut");
+    QTest::newRow("carried out, then dropped") << ScriptedReply::carriedOutThenDropped() << true;
+    QTest::newRow("carried out, answered after the time-out")
+        << ScriptedReply::carriedOutAnsweredAfter(kTransferTimeoutMs + 600) << true;
+    QTest::newRow("dropped before it was carried out") << ScriptedReply::dropped() << false;
+}
+
+// The deposit is gone once, and the page shows what the station lists.
+void DepositsPageTest::anUnansweredDeletionIsLookedForFirst() {
+    QFETCH(ScriptedReply, fault);
+    QFETCH(bool, carriedOut);
+    QVERIFY(openPage(kTransferTimeoutMs));
+    QVERIFY(waitForList());
+    const auto deleteRow = [this](int row) {
+        clickBin(row);
+        QTRY_COMPARE_WITH_TIMEOUT(openAlerts().size(), 1, kTimeoutMs);
+        pressWhenReady(openAlerts().constFirst()->findChild<QAbstractButton*>("confirmButton"));
+    };
+    sim_->sim().scriptNextReply("DELETE", kAddPath + QStringLiteral("/504"), fault);
+    sim_->sim().scriptNextReply("GET", kListPath, ScriptedReply::delayed(250));
+    deleteRow(1);
+    QTRY_COMPARE_WITH_TIMEOUT(toast(page_, Toast::Kind::Error), kDeleteChecking, kTimeoutMs);
+    QVERIFY(page_->isBusy());
+    if (carriedOut) {
+        QTRY_COMPARE_WITH_TIMEOUT(toast(page_, Toast::Kind::Success), kDeletedAnyway, kTimeoutMs);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(toast(page_, Toast::Kind::Error), kNotDeleted, kTimeoutMs);
+        QCOMPARE(shownIds(), kSeedIds);
+        deleteRow(1);
+        QTRY_COMPARE_WITH_TIMEOUT(toast(page_, Toast::Kind::Success),
+                                  QStringLiteral("Depósito eliminado correctamente"), kTimeoutMs);
+    }
+    QCOMPARE(shownIds(), QStringList({"505", "503", "502", "501"}));
+    QVERIFY(!page_->isBusy());
+    QTest::qWait(kTransferTimeoutMs + 700);
+    QCOMPARE(sim_->sim().deposits(QStringLiteral("11")).size(), std::size_t(kSeedIds.size() - 1));
+    QCOMPARE(requestCount("DELETE", kAddPath + QStringLiteral("/504")), carriedOut ? 1 : 2);
 }
 
 void DepositsPageTest::goingBackDropsTheAttendantThenGoesHome() {

@@ -69,6 +69,14 @@ const QString kEditPath = QStringLiteral("/public/pos/edit/document/");
 const QString kPrintPath = QStringLiteral("/public/print/document/");
 const QString kWorkingDay = QStringLiteral("7001"); // tag 1001's open day: 45 documents
 const QString kGeneric = QStringLiteral("Se ha producido un error, Por favor intente de nuevo!");
+// What the edit dialog says about an amendment whose answer was lost.
+const QString kAmendChecking =
+    QStringLiteral("No se recibió respuesta del servidor: no se sabe si el cambio del documento "
+                   "quedó guardado. Se está verificando…");
+const QString kAmendedAnyway = QStringLiteral(
+    "No se recibió respuesta del servidor, pero el cambio del documento sí quedó guardado.");
+const QString kNotAmended =
+    QStringLiteral("El cambio del documento no quedó guardado. Puede intentarlo de nuevo.");
 const QString kLostConnection = QStringLiteral(
     "Se ha perdido la conexión con el servidor\n\nPresione aquí para volver a intentarlo");
 const QString kNewPageError = QStringLiteral("Algo salió mal. Toque para volver a intentarlo.");
@@ -186,6 +194,8 @@ private slots:
     void aMessageUnderThePlateMovesNeitherField();
     void amendmentFailures_data();
     void amendmentFailures();
+    void anUnansweredAmendmentIsLookedForFirst_data();
+    void anUnansweredAmendmentIsLookedForFirst();
     void oneAmendmentPerConfirmation_data();
     void oneAmendmentPerConfirmation();
     void reprint_data();
@@ -901,8 +911,9 @@ void DocumentsPageTest::amendmentFailures_data() {
     QTest::newRow("wrong JSON type")
         << ScriptedReply::json(R"({"status":"SUCCESS","plate":7})") << kGeneric;
     QTest::newRow("no envelope") << ScriptedReply::json(R"({"msg":"Hecho"})") << kGeneric;
-    QTest::newRow("slow reply") << ScriptedReply::delayed(kTransferTimeoutMs * 2) << kGeneric;
-    QTest::newRow("dropped connection") << ScriptedReply::dropped() << kGeneric;
+    // Sent without an answer: the station's copy of the document shows it was not amended.
+    QTest::newRow("slow reply") << ScriptedReply::delayed(kTransferTimeoutMs * 2) << kNotAmended;
+    QTest::newRow("dropped connection") << ScriptedReply::dropped() << kNotAmended;
 }
 
 void DocumentsPageTest::amendmentFailures() {
@@ -934,6 +945,48 @@ void DocumentsPageTest::amendmentFailures() {
     QTRY_VERIFY_WITH_TIMEOUT(!page_->isBusy(), kTimeoutMs);
     QCOMPARE(page_->paging().documents() == before, true);
     QVERIFY(toast(page_, Toast::Kind::Success).isEmpty());
+}
+
+void DocumentsPageTest::anUnansweredAmendmentIsLookedForFirst_data() {
+    QTest::addColumn<ScriptedReply>("fault");
+    QTest::addColumn<bool>("carriedOut");
+    QTest::newRow("carried out, then dropped") << ScriptedReply::carriedOutThenDropped() << true;
+    QTest::newRow("carried out, answered after the time-out")
+        << ScriptedReply::carriedOutAnsweredAfter(kTransferTimeoutMs + 600) << true;
+    QTest::newRow("dropped before it was carried out") << ScriptedReply::dropped() << false;
+}
+
+// The document holds the new plate once the attendant does what the dialog says, and the list
+// shows it.
+void DocumentsPageTest::anUnansweredAmendmentIsLookedForFirst() {
+    QFETCH(ScriptedReply, fault);
+    QFETCH(bool, carriedOut);
+    signIn();
+    QVERIFY(openPage(LocalManager::instance().loginTagResponse.working, kTransferTimeoutMs));
+    QVERIFY(waitForPage());
+    QPointer<EditDocumentDialog> dialog = openEditDialog(kFleetRow);
+    QVERIFY(dialog);
+    retype(dialog->findChild<TextField*>("plateField"), QStringLiteral("abc-123"));
+    sim_->sim().scriptNextReply("PUT", kEditPath + kFleetId, fault);
+    // A search slow enough to see what the dialog says while it checks.
+    sim_->sim().scriptNextReply("GET", kFilterPath + kFleetNumber, ScriptedReply::delayed(250));
+    pressWhenReady(dialog->findChild<QAbstractButton*>("editButton"));
+    QTRY_COMPARE_WITH_TIMEOUT(toast(dialog, Toast::Kind::Error), kAmendChecking, kTimeoutMs);
+    QVERIFY(dialog->isBusy());
+    if (carriedOut) {
+        QTRY_COMPARE_WITH_TIMEOUT(toast(page_, Toast::Kind::Success), kAmendedAnyway, kTimeoutMs);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(toast(dialog, Toast::Kind::Error), kNotAmended, kTimeoutMs);
+        QVERIFY(!dialog->hasClosed() && !dialog->isBusy());
+        pressWhenReady(dialog->findChild<QAbstractButton*>("editButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(!toast(page_, Toast::Kind::Success).isEmpty(), kTimeoutMs);
+    }
+    QVERIFY(!dialog || dialog->hasClosed());
+    QCOMPARE(page_->paging().documents().at(kFleetRow).plate, std::optional<QString>("ABC-123"));
+    QCOMPARE(sim_->sim().documents().find(kFleetId)->item.at("plate").get<std::string>(),
+             std::string("ABC-123"));
+    QCOMPARE(requestCount("PUT", kEditPath), carriedOut ? 1 : 2);
+    QCOMPARE(requestCount("GET", kFilterPath), 1);
 }
 
 void DocumentsPageTest::oneAmendmentPerConfirmation_data() {

@@ -71,6 +71,14 @@ namespace {
 constexpr int kTimeoutMs = 4000;
 const QString kStation = QStringLiteral("11");
 const QString kDocumentPath = QStringLiteral("/public/pos/document");
+const QString kDayDocumentsPath = QStringLiteral("/public/pos/documents");
+// What the page says about a document whose answer was lost.
+const QString kIssueChecking = QStringLiteral("No se recibió respuesta del servidor: no se sabe si "
+                                              "el documento quedó emitido. Se está verificando…");
+const QString kIssuedAnyway =
+    QStringLiteral("No se recibió respuesta del servidor, pero el documento sí quedó emitido.");
+const QString kNotIssued =
+    QStringLiteral("El documento no quedó emitido. Puede intentarlo de nuevo.");
 const QString kFindPath = QStringLiteral("/public/customer/find");
 const QString kGeneric = QStringLiteral("Se ha producido un error, Por favor intente de nuevo!");
 // Carlos holds pump 2 (cash, Regular, ₡11,573.00) and pump 5 (Transportes Tico Express's credit
@@ -134,6 +142,8 @@ private slots:
     void oneDocumentPerConfirmation();
     void refusedIssueKeepsTheForm_data();
     void refusedIssueKeepsTheForm();
+    void anUnansweredDocumentIsCheckedFirst_data();
+    void anUnansweredDocumentIsCheckedFirst();
     void printAndReturn_data();
     void printAndReturn();
     void regresarGoesBackWithoutIssuing();
@@ -1111,7 +1121,8 @@ void SaleDocumentPagesTest::refusedIssueKeepsTheForm_data() {
     QTest::newRow("wrong JSON type")
         << ScriptedReply::json(R"({"status":"SUCCESS","conHacienda":5})") << kGeneric;
     QTest::newRow("no envelope") << ScriptedReply::json(R"({"conHacienda":"506"})") << kGeneric;
-    QTest::newRow("dropped connection") << ScriptedReply::dropped() << kGeneric;
+    // Sent without an answer: the working day's documents tell it was not issued.
+    QTest::newRow("dropped connection") << ScriptedReply::dropped() << kNotIssued;
 }
 
 void SaleDocumentPagesTest::refusedIssueKeepsTheForm() {
@@ -1381,7 +1392,7 @@ void SaleDocumentPagesTest::invoiceRequestAsReceived() {
     tapFinish();
 
     PrintConfirmationDialog* dialog = awaitPrintDialog();
-    QVERIFY2(dialog, qPrintable(toast(Toast::Kind::Error)));
+    QVERIFY(dialog);
     QCOMPARE(toast(Toast::Kind::Success), message);
     const QList<Json> bodies = documentBodies();
     QCOMPARE(bodies.size(), 1);
@@ -1523,6 +1534,67 @@ void SaleDocumentPagesTest::factoryBuildsTheInvoicePage() {
     std::unique_ptr<QWidget> none(
         SecondPageFactory::make(Kind::Invoice, sim_->client(), inputs, PageCallbacks{}));
     QVERIFY(!qobject_cast<InvoicePage*>(none.get()));
+}
+
+// ---- documents whose answer was lost ----
+
+void SaleDocumentPagesTest::anUnansweredDocumentIsCheckedFirst_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<ScriptedReply>("fault");
+    QTest::addColumn<bool>("carriedOut");
+    for (const QString& kind : {QStringLiteral("finish page"), QStringLiteral("shop ticket")}) {
+        const QByteArray name = kind.toUtf8();
+        QTest::newRow((name + ": carried out, then dropped").constData())
+            << kind << ScriptedReply::carriedOutThenDropped() << true;
+        QTest::newRow((name + ": dropped before it was carried out").constData())
+            << kind << ScriptedReply::dropped() << false;
+    }
+}
+
+// The station holds one document after the attendant does what the page says: print the one
+// found, or press TERMINAR again when none was.
+void SaleDocumentPagesTest::anUnansweredDocumentIsCheckedFirst() {
+    QFETCH(QString, kind);
+    QFETCH(ScriptedReply, fault);
+    QFETCH(bool, carriedOut);
+    if (kind == QStringLiteral("finish page")) {
+        QVERIFY(open(QStringLiteral("2")));
+    } else {
+        // A shop-only ticket: two coffees, no customer, at the station's company.
+        PreferencesManager::setCompany(Company::fromJson(
+            Json{{"id_company", "1"}, {"mask_number_digits", "2"}, {"id_tax_manage", "1"}}));
+        QVERIFY(signIn());
+        const std::optional<QList<OrderItem>> coffee = productLines(QStringLiteral("cafe"), 1);
+        QVERIFY(coffee && coffee->size() == 1);
+        QVERIFY(openInvoice(*coffee));
+        QVERIFY(invoiceLoaded());
+    }
+    sim_->sim().scriptNextReply("POST", kDocumentPath, fault);
+    // A list slow enough to see what the page says while it checks.
+    sim_->sim().scriptNextReply("GET", kDayDocumentsPath, ScriptedReply::delayed(250));
+    tapFinish();
+    QTRY_COMPARE_WITH_TIMEOUT(toast(Toast::Kind::Error), kIssueChecking, kTimeoutMs);
+    QVERIFY(overlayShown());
+    if (carriedOut) {
+        QTRY_COMPARE_WITH_TIMEOUT(toast(Toast::Kind::Success), kIssuedAnyway, kTimeoutMs);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(toast(Toast::Kind::Error), kNotIssued, kTimeoutMs);
+        QVERIFY(!overlayShown());
+        QVERIFY(!window_->findChild<PrintConfirmationDialog*>());
+        QCOMPARE(sim_->sim().issuedDocuments().size(), 0);
+        tapFinish();
+    }
+    PrintConfirmationDialog* dialog = awaitPrintDialog();
+    QVERIFY(dialog);
+    QCOMPARE(sim_->sim().issuedDocuments().size(), 1);
+    // The document found is the one the station issued: its key is offered for printing.
+    QCOMPARE(dialog->documentKey(), sim_->sim().issuedDocuments().first().key);
+    QCOMPARE(requestsTo(kDocumentPath), carriedOut ? 1 : 2);
+    QCOMPARE(requestsTo(kDayDocumentsPath), 1);
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("skipPrintButton")),
+                      Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(calls_, (QStringList{"user:none", "page:0"}), kTimeoutMs);
+    QCOMPARE(sim_->sim().issuedDocuments().size(), 1);
 }
 
 QTEST_MAIN(SaleDocumentPagesTest)

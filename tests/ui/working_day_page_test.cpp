@@ -23,8 +23,10 @@
 #include "resources/toast.h"
 #include "resources/utils.h"
 #include "screens/main/custom_alert_dialog.h"
+#include "screens/main/login_tag_dialog.h"
 #include "screens/main/signature_dialog.h"
 #include "screens/main/working_day_page.h"
+#include "working_day_ledger.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -145,6 +147,9 @@ private slots:
     void signatureDecidesWhetherThePageLeaves();
     void faults_data();
     void faults();
+    void anUnansweredShiftCallIsCheckedByTheNextTagLogin_data();
+    void anUnansweredShiftCallIsCheckedByTheNextTagLogin();
+    void aCancelledTagLoginChecksAgainBeforeSending();
     void oneRequestPerConfirmation_data();
     void oneRequestPerConfirmation();
     void regresarGoesHome();
@@ -201,6 +206,8 @@ private:
     }
     qsizetype dialogsOpen() const;
     void acceptAlert(bool accept = true);
+    // Types the tag into the open tag dialog and presses Enter, as the reader does.
+    void identify(const QString& tag) const;
     // Presses the signature dialog's confirm button, or its "CANCELAR".
     void pressInSignature(const char* button) const;
     QString toast(Toast::Kind kind, QWidget* over = nullptr) const;
@@ -298,6 +305,15 @@ void WorkingDayPageTest::acceptAlert(bool accept) {
         QTest::mouseClick(alert->findChild<DebouncedButton*>("confirmButton"), Qt::LeftButton);
     else
         QTest::mouseClick(alert->findChild<QPushButton*>("cancelButton"), Qt::LeftButton);
+}
+
+void WorkingDayPageTest::identify(const QString& tag) const {
+    auto* dialog = waitForDialog<LoginTagDialog>();
+    QVERIFY(dialog);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->tagField() && dialog->tagField()->lineEdit()->hasFocus(),
+                             kTimeoutMs);
+    QTest::keyClicks(dialog->tagField()->lineEdit(), tag);
+    QTest::keyClick(dialog->tagField()->lineEdit(), Qt::Key_Return);
 }
 
 void WorkingDayPageTest::pressInSignature(const char* button) const {
@@ -923,8 +939,15 @@ void WorkingDayPageTest::faults_data() {
         QTest::addRow("%s: 500 with an envelope", call)
             << call << QList<ScriptedReply>{ScriptedReply::serverError(broken)}
             << (preview ? QString() : broken) << (preview ? question500 : QString());
-        for (const auto& [name, replies] : generic)
+        for (const auto& [name, replies] : generic) {
+            // An open or close that went out without an answer is checked, not failed: see
+            // anUnansweredShiftCallIsCheckedByTheNextTagLogin.
+            const bool unanswered =
+                QByteArray(name).startsWith("slow") || QByteArray(name).startsWith("dropped");
+            if (unanswered && QByteArray(call) != "print")
+                continue;
             QTest::addRow("%s: %s", call, name) << call << replies << kGeneric << QString();
+        }
     }
 }
 
@@ -995,6 +1018,139 @@ void WorkingDayPageTest::faults() {
     if (!opening)
         QCOMPARE(page_->cardField()->text(), QStringLiteral("0.00"));
     QCOMPARE(text("totalAmount"), QStringLiteral("₡125,000.00"));
+}
+
+// ---- opens and closes whose answer was lost ----
+
+void WorkingDayPageTest::anUnansweredShiftCallIsCheckedByTheNextTagLogin_data() {
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<ScriptedReply>("fault");
+    QTest::addColumn<bool>("done"); // what the station holds afterwards
+    for (const char* call : {"open", "preview", "final"}) {
+        // A preview changes nothing at the station: carried out or not, the shift is open.
+        const bool effect = QByteArray(call) != "preview";
+        QTest::addRow("%s: carried out, then dropped", call)
+            << call << ScriptedReply::carriedOutThenDropped() << effect;
+        QTest::addRow("%s: carried out, answered after the time-out", call)
+            << call << ScriptedReply::carriedOutAnsweredAfter(kShortTransferMs + 800) << effect;
+        QTest::addRow("%s: dropped before it was carried out", call)
+            << call << ScriptedReply::dropped() << false;
+    }
+}
+
+// The attendant is asked for the tag; that login tells what the station holds, and after doing
+// what the screen says the station holds the one open (or closed) day.
+void WorkingDayPageTest::anUnansweredShiftCallIsCheckedByTheNextTagLogin() {
+    QFETCH(QString, call);
+    QFETCH(ScriptedReply, fault);
+    QFETCH(bool, done);
+    const bool opening = call == QStringLiteral("open");
+    const QString tag = opening ? kWithoutShift : kWithShift;
+    QVERIFY(open(opening, tag, kShortTransferMs));
+    countExactCash();
+    if (!opening)
+        typeCard(QStringLiteral("0.00"));
+    const Json before = sim_->sim().workingDay(tag);
+    const QString path = opening ? kOpenPath : kClosePath;
+    if (call == QStringLiteral("final"))
+        sim_->sim().scriptNextReply("POST", kClosePath, envelopeReply("SUCCESS", "Cuadra"));
+    sim_->sim().scriptNextReply("POST", path, fault);
+    pressConfirm();
+    acceptAlert();
+    QWidget* over = nullptr; // where the final close speaks: its dialog
+    if (call == QStringLiteral("final")) {
+        over = waitForDialog<SignatureDialog>();
+        QVERIFY(over);
+        pressInSignature("confirmButton");
+    }
+
+    const QString result =
+        opening ? QStringLiteral("quedó abierto") : QStringLiteral("quedó cerrado");
+    const QPointer<LoginTagDialog> login = waitForDialog<LoginTagDialog>();
+    QVERIFY(login);
+    QCOMPARE(toast(Toast::Kind::Error, login),
+             QStringLiteral("No se recibió respuesta del servidor: no se sabe si su turno %1. "
+                            "Identifíquese con su TAG para verificarlo.")
+                 .arg(result));
+    QTest::qWait(kShortTransferMs + 900); // any late answer has come and gone
+    identify(tag);
+    QTRY_VERIFY_WITH_TIMEOUT(!login || login->hasClosed(), kTimeoutMs);
+
+    if (done) {
+        QTRY_COMPARE_WITH_TIMEOUT(
+            toast(Toast::Kind::Success, over),
+            QStringLiteral("No se recibió respuesta del servidor, pero su turno sí %1.")
+                .arg(result),
+            kTimeoutMs);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(
+            toast(Toast::Kind::Error, over),
+            QStringLiteral("Su turno no %1. Puede intentarlo de nuevo.").arg(result), kTimeoutMs);
+        QVERIFY(calls_.isEmpty());
+        // As the screen says: again.
+        if (over) {
+            pressInSignature("confirmButton");
+        } else {
+            pressConfirm();
+            acceptAlert();
+            if (!opening) {
+                over = waitForDialog<SignatureDialog>();
+                QVERIFY(over);
+                pressInSignature("confirmButton");
+            }
+        }
+    }
+    if (opening) {
+        QTRY_COMPARE_WITH_TIMEOUT(calls_, (QStringList{"user:none", "menu:0"}), kTimeoutMs);
+        QVERIFY(sim_->sim().workingDay(tag).is_object());
+        QCOMPARE(bodies(kOpenPath).size(), done ? 1 : 2);
+        return;
+    }
+    // Closed: the receipt of the day that was closed, then back to the monitor.
+    auto* signature = qobject_cast<SignatureDialog*>(over);
+    QVERIFY(signature);
+    QTRY_COMPARE_WITH_TIMEOUT(signature->step(), SignatureDialog::Step::printQuestion, kTimeoutMs);
+    QVERIFY(sim_->sim().workingDay(tag).is_null());
+    const QString closedDay =
+        QString::fromStdString(before.at("id_working_day").get<std::string>());
+    QVERIFY(sim_->sim().workingDays().day(closedDay)->closed);
+    pressInSignature("confirmButton");
+    QTRY_COMPARE_WITH_TIMEOUT(calls_, (QStringList{"user:none", "menu:0"}), kTimeoutMs);
+    QCOMPARE(sim_->sim().printedReceipts().size(), 1);
+    QCOMPARE(sim_->sim().printedReceipts().first().workingDayId, closedDay);
+    int finals = 0;
+    for (const Json& body : bodies(kClosePath))
+        finals += body.at("preview").get<int>() == 0;
+    // Sent again only when the station had not closed the day.
+    QCOMPARE(finals, call == QStringLiteral("final") && !done ? 2 : 1);
+}
+
+// Without the tag login nothing can be told: the confirm button asks for it again and sends
+// nothing.
+void WorkingDayPageTest::aCancelledTagLoginChecksAgainBeforeSending() {
+    QVERIFY(open(true, kWithoutShift, kShortTransferMs));
+    countExactCash();
+    sim_->sim().scriptNextReply("POST", kOpenPath, ScriptedReply::carriedOutThenDropped());
+    pressConfirm();
+    acceptAlert();
+    auto* login = waitForDialog<LoginTagDialog>();
+    QVERIFY(login);
+    QTest::mouseClick(login->findChild<QPushButton*>("cancelButton"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(toast(Toast::Kind::Error),
+                              QStringLiteral("No se pudo verificar si su turno quedó abierto. "
+                                             "Presione ABRIR TURNO para verificar de nuevo."),
+                              kTimeoutMs);
+    QVERIFY(!page_->isBusy());
+    pressConfirm();
+    // No confirmation this time: the tag dialog at once.
+    identify(kWithoutShift);
+    QTRY_COMPARE_WITH_TIMEOUT(toast(Toast::Kind::Success),
+                              QStringLiteral("No se recibió respuesta del servidor, pero su turno "
+                                             "sí quedó abierto."),
+                              kTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(calls_, (QStringList{"user:none", "menu:0"}), kTimeoutMs);
+    QCOMPARE(bodies(kOpenPath).size(), 1);
+    QVERIFY(sim_->sim().workingDay(kWithoutShift).is_object());
 }
 
 void WorkingDayPageTest::oneRequestPerConfirmation_data() {

@@ -1,9 +1,12 @@
 #include "bloc/deposit_bloc.h"
 
 #include "resources/one_shot.h"
+#include "resources/station_clock.h"
 
 #include <QDebug>
+#include <QLocale>
 #include <QPointer>
+#include <algorithm>
 #include <exception>
 
 DepositBloc::DepositBloc(Repository repository, QObject* parent)
@@ -54,8 +57,75 @@ QList<DropdownItem<Currency>> DepositBloc::getCurrencies() const {
         [](const Currency& currency) { return std::optional<QString>(currencyLabel(currency)); });
 }
 
-QCoro::Task<std::optional<BaseResponse>> DepositBloc::addDeposit(DepositRequest request) {
-    return replyOrNothing(repository_.doAddDepositApiCall(std::move(request)));
+QCoro::Task<CallResult<BaseResponse>> DepositBloc::addDeposit(DepositRequest request) {
+    if (sending_ || unanswered_)
+        co_return CallResult<BaseResponse>();
+    sending_ = true;
+    const QDateTime sentAt = QDateTime::currentDateTime();
+    const QPointer<DepositBloc> self(this);
+    CallResult<BaseResponse> reply =
+        co_await replyOrUncertain(repository_.doAddDepositApiCall(request));
+    if (!self)
+        co_return reply;
+    sending_ = false;
+    if (reply.isUncertain()) {
+        unanswered_ = std::move(request);
+        unansweredAt_ = sentAt;
+    }
+    co_return reply;
+}
+
+void DepositBloc::setKnownDeposits(const QList<Deposit>& deposits) {
+    known_ = deposits;
+}
+
+QCoro::Task<CheckOutcome> DepositBloc::checkDeposit() {
+    if (sending_ || !unanswered_)
+        co_return CheckOutcome::unknown;
+    sending_ = true;
+    const QPointer<DepositBloc> self(this);
+    const std::optional<DepositsResponse> list =
+        co_await replyOrNothing(repository_.doGetDepositsApiCall());
+    if (!self)
+        co_return CheckOutcome::unknown;
+    sending_ = false;
+    if (!list || !list->base.isSuccess())
+        co_return CheckOutcome::unknown;
+    const CheckOutcome outcome = depositOutcome(list->deposits.value_or(QList<Deposit>{}), known_,
+                                                *unanswered_, unansweredAt_);
+    if (outcome != CheckOutcome::unknown)
+        unanswered_.reset();
+    co_return outcome;
+}
+
+CheckOutcome DepositBloc::depositOutcome(const QList<Deposit>& deposits,
+                                         const QList<Deposit>& known, const DepositRequest& sent,
+                                         const QDateTime& sentAt) {
+    const auto cents = [](const std::optional<QString>& text) -> std::optional<qint64> {
+        bool ok = false;
+        const double value = QLocale::c().toDouble(text.value_or(QString()).trimmed(), &ok);
+        return ok ? std::optional<qint64>(qRound64(value * 100)) : std::nullopt;
+    };
+    const auto text = [](const std::optional<QString>& value) {
+        return value.value_or(QString()).trimmed();
+    };
+    const std::optional<qint64> amount = cents(sent.amount);
+    bool olderMatch = false;
+    for (const Deposit& deposit : deposits) {
+        const bool knownBefore = std::any_of(known.begin(), known.end(), [&](const Deposit& k) {
+            return k.idMovementCash && k.idMovementCash == deposit.idMovementCash;
+        });
+        if (knownBefore || !amount || cents(deposit.nmMovementCash) != amount ||
+            text(deposit.idCurrency) != text(sent.idCurrency) ||
+            text(deposit.idPaymentMethod) != text(sent.idPaymentMethod) ||
+            text(deposit.idPaymentMethodCompany) != text(sent.idPaymentMethodCompany) ||
+            text(deposit.obMovementCash) != text(sent.obMovementCash))
+            continue;
+        if (StationClock::mayFollow(deposit.movementDate.value_or(QString()), sentAt))
+            return CheckOutcome::done;
+        olderMatch = true;
+    }
+    return olderMatch ? CheckOutcome::unknown : CheckOutcome::notDone;
 }
 
 void DepositBloc::dispose() {

@@ -5,6 +5,7 @@
 
 #include <QDebug>
 #include <QPointer>
+#include <algorithm>
 #include <exception>
 
 DepositsBloc::DepositsBloc(Repository repository, QObject* parent)
@@ -40,8 +41,43 @@ void DepositsBloc::retry() {
     fetchDeposits();
 }
 
-QCoro::Task<std::optional<BaseResponse>> DepositsBloc::deleteDeposit(QString idMovementCash) {
-    return replyOrNothing(repository_.doDeleteDepositApiCall(std::move(idMovementCash)));
+QCoro::Task<CallResult<BaseResponse>> DepositsBloc::deleteDeposit(QString idMovementCash) {
+    if (deleting_ || unanswered_)
+        co_return CallResult<BaseResponse>();
+    deleting_ = true;
+    const QPointer<DepositsBloc> self(this);
+    CallResult<BaseResponse> reply =
+        co_await replyOrUncertain(repository_.doDeleteDepositApiCall(idMovementCash));
+    if (!self)
+        co_return reply;
+    deleting_ = false;
+    if (reply.isUncertain())
+        unanswered_ = std::move(idMovementCash);
+    co_return reply;
+}
+
+QCoro::Task<CheckOutcome> DepositsBloc::checkDeletion() {
+    if (deleting_ || !unanswered_)
+        co_return CheckOutcome::unknown;
+    deleting_ = true;
+    const QPointer<DepositsBloc> self(this);
+    const std::optional<DepositsResponse> reply =
+        co_await replyOrNothing(repository_.doGetDepositsApiCall());
+    if (!self)
+        co_return CheckOutcome::unknown;
+    deleting_ = false;
+    if (!reply || !reply->base.isSuccess())
+        co_return CheckOutcome::unknown;
+    const QList<Deposit> listed = reply->deposits.value_or(QList<Deposit>{});
+    const bool stillListed = std::any_of(listed.begin(), listed.end(), [&](const Deposit& d) {
+        return d.idMovementCash == unanswered_;
+    });
+    unanswered_.reset();
+    // What the station holds now is what the page shows.
+    current_ = listed;
+    if (!deposits_.isClosed())
+        deposits_.add(current_);
+    co_return stillListed ? CheckOutcome::notDone : CheckOutcome::done;
 }
 
 void DepositsBloc::removeItem(const Deposit& deposit) {

@@ -3,6 +3,7 @@
 #include "bloc/base_bloc.h"
 #include "model/deposit.h"
 #include "model/response/base_response.h"
+#include "resources/call_result.h"
 #include "resources/repository.h"
 #include "resources/stream.h"
 
@@ -29,8 +30,15 @@ public:
     QCoro::Task<void> fetchDeposits();
     // Shows the loading state again, then fetches.
     void retry();
-    // The envelope, or nothing when the call failed in transport or decoding.
-    QCoro::Task<std::optional<BaseResponse>> deleteDeposit(QString idMovementCash);
+    // The envelope, or nothing when the call failed in transport or decoding (uncertain when
+    // the request went out without an answer). After an uncertain end nothing is sent
+    // (deleteDeposit() yields nothing) before checkDeletion() has read the station's deposits.
+    QCoro::Task<CallResult<BaseResponse>> deleteDeposit(QString idMovementCash);
+    bool isCheckPending() const { return unanswered_.has_value(); }
+    // Reads the station's deposits: the deposit gone is done, still listed is not done (either
+    // ends the pending check, and the list read becomes the current list and is published);
+    // a failed read is unknown and leaves it pending.
+    QCoro::Task<CheckOutcome> checkDeletion();
     // Publishes the current list without that deposit (the first equal record), no reload.
     void removeItem(const Deposit& deposit);
     void dispose();
@@ -43,6 +51,9 @@ public:
 
 private:
     Repository repository_;
+    bool deleting_ = false;
+    // The deposit whose deletion went out without an answer.
+    std::optional<QString> unanswered_;
     Stream<QList<Deposit>> deposits_;
     QList<Deposit> current_;
 };

@@ -1,11 +1,14 @@
 #include "bloc/document_bloc.h"
 
 #include "model/request/find_customer_request.h"
+#include "resources/call_result.h"
 #include "resources/id_text.h"
 #include "resources/local_manager.h"
 #include "resources/one_shot.h"
+#include "resources/station_clock.h"
 #include "resources/utils.h"
 
+#include <QPointer>
 #include <QRegularExpression>
 
 namespace {
@@ -26,8 +29,80 @@ QList<CustomerExtra> extrasOf(const std::optional<Customer>& customer) {
 DocumentBloc::DocumentBloc(Repository repository, QObject* parent)
     : BaseBloc(parent), repository_(std::move(repository)) {}
 
-QCoro::Task<std::optional<DocumentResponse>> DocumentBloc::issue(DocumentRequest request) {
-    return replyOrNothing(repository_.doDocumentApiCall(std::move(request)));
+QCoro::Task<CallResult<DocumentResponse>> DocumentBloc::issue(DocumentRequest request) {
+    if (issuing_ || unanswered_)
+        co_return CallResult<DocumentResponse>();
+    issuing_ = true;
+    const QDateTime sentAt = QDateTime::currentDateTime();
+    const QPointer<DocumentBloc> self(this);
+    CallResult<DocumentResponse> reply =
+        co_await replyOrUncertain(repository_.doDocumentApiCall(request));
+    if (!self)
+        co_return reply;
+    issuing_ = false;
+    if (reply.isUncertain()) {
+        unanswered_ = std::move(request);
+        unansweredAt_ = sentAt;
+    }
+    co_return reply;
+}
+
+QCoro::Task<DocumentBloc::IssueCheck> DocumentBloc::checkIssue(QString doneMessage) {
+    if (issuing_ || !unanswered_)
+        co_return IssueCheck{};
+    const std::optional<Work>& working = LocalManager::instance().loginTagResponse.working;
+    const QString idWorkingDay = working ? working->idWorkingDay.value_or(QString()) : QString();
+    if (idWorkingDay.isEmpty())
+        co_return IssueCheck{};
+    issuing_ = true;
+    const QPointer<DocumentBloc> self(this);
+    const std::optional<DocumentsResponse> page =
+        co_await replyOrNothing(repository_.doDocumentsApiCall(idWorkingDay, 0));
+    if (!self)
+        co_return IssueCheck{};
+    issuing_ = false;
+    if (!page || !page->base.isSuccess())
+        co_return IssueCheck{};
+    const auto [outcome, document] =
+        issueOutcome(page->documents.value_or(QList<Document>{}), *unanswered_, unansweredAt_);
+    IssueCheck check{outcome, std::nullopt};
+    if (outcome != CheckOutcome::unknown)
+        unanswered_.reset();
+    if (outcome == CheckOutcome::done && document) {
+        DocumentResponse reply;
+        reply.base.status = QStringLiteral("SUCCESS");
+        reply.base.msg = doneMessage;
+        reply.idTransaction = document->idTransaction;
+        reply.cdHacienda = document->cdTransaction;
+        reply.conHacienda = document->cdTransactionHacienda;
+        check.reply = reply;
+    }
+    co_return check;
+}
+
+std::pair<CheckOutcome, std::optional<Document>>
+DocumentBloc::issueOutcome(const QList<Document>& newestFirst, const DocumentRequest& sent,
+                           const QDateTime& sentAt) {
+    const auto cents = [](double amount) { return qRound64(amount * 100); };
+    qint64 sentCents = 0;
+    if (sent.document) {
+        for (const Payment& payment : sent.document->payments)
+            sentCents += cents(payment.paymentAmount);
+    }
+    const QString sentCustomer =
+        sent.customer ? sent.customer->cdIdentification.value_or(QString()).trimmed() : QString();
+    bool olderMatch = false;
+    for (const Document& document : newestFirst) {
+        bool ok = false;
+        const double total = document.totalDocument.value_or(QString()).toDouble(&ok);
+        if (!ok || cents(total) != sentCents ||
+            document.personIdentificationCustomer.value_or(QString()).trimmed() != sentCustomer)
+            continue;
+        if (StationClock::mayFollow(document.createdAt.value_or(QString()), sentAt))
+            return {CheckOutcome::done, document};
+        olderMatch = true;
+    }
+    return {olderMatch ? CheckOutcome::unknown : CheckOutcome::notDone, std::nullopt};
 }
 
 QCoro::Task<std::optional<FindCustomerResponse>>

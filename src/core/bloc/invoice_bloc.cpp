@@ -105,13 +105,13 @@ DocumentComposer::Result InvoiceBloc::compose(const CustomerFormValues& form,
     return DocumentBloc::composer().composeInvoice(form, std::move(*content));
 }
 
-QCoro::Task<std::optional<DocumentResponse>> InvoiceBloc::issue(DocumentRequest request) {
+QCoro::Task<CallResult<DocumentResponse>> InvoiceBloc::issue(DocumentRequest request) {
     if (issuing_)
-        co_return std::nullopt;
+        co_return CallResult<DocumentResponse>();
     const QPointer<InvoiceBloc> self(this);
     issuing_ = true;
-    QCoro::Task<std::optional<DocumentResponse>> call = document_->issue(std::move(request));
-    const std::optional<DocumentResponse> reply = co_await std::move(call);
+    QCoro::Task<CallResult<DocumentResponse>> call = document_->issue(std::move(request));
+    const CallResult<DocumentResponse> reply = co_await std::move(call);
     if (self)
         issuing_ = false;
     co_return reply;

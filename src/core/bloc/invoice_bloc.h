@@ -12,6 +12,7 @@
 #include "model/request/document_request.h"
 #include "model/response/document_response.h"
 #include "model/response/find_customer_response.h"
+#include "resources/call_result.h"
 #include "resources/dropdown_item.h"
 #include "resources/repository.h"
 #include "resources/stream.h"
@@ -65,7 +66,7 @@ public:
 
     // Sends the request once (see DocumentBloc::issue). While a request is on its way another
     // is not sent and yields nothing; the page checks isIssuing() before it sends.
-    QCoro::Task<std::optional<DocumentResponse>> issue(DocumentRequest request);
+    QCoro::Task<CallResult<DocumentResponse>> issue(DocumentRequest request);
     bool isIssuing() const { return issuing_; }
     QCoro::Task<std::optional<FindCustomerResponse>> findCustomer(std::optional<qint64> typeId,
                                                                   QString number);

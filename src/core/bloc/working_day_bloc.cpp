@@ -1,5 +1,6 @@
 #include "bloc/working_day_bloc.h"
 
+#include "resources/local_manager.h"
 #include "resources/one_shot.h"
 
 #include <QDebug>
@@ -53,13 +54,64 @@ QList<Denomination> WorkingDayBloc::getSelectedDenominations() const {
     return selected;
 }
 
-QCoro::Task<std::optional<BaseResponse>> WorkingDayBloc::openWorkingDay(WorkingDayRequest request) {
-    return replyOrNothing(repository_.doOpenWorkingDayApiCall(std::move(request)));
+QCoro::Task<CallResult<BaseResponse>> WorkingDayBloc::openWorkingDay(WorkingDayRequest request) {
+    return sendShiftCall(true, std::move(request));
 }
 
-QCoro::Task<std::optional<BaseResponse>>
-WorkingDayBloc::closeWorkingDay(WorkingDayRequest request) {
-    return replyOrNothing(repository_.doCloseWorkingDayApiCall(std::move(request)));
+QCoro::Task<CallResult<BaseResponse>> WorkingDayBloc::closeWorkingDay(WorkingDayRequest request) {
+    return sendShiftCall(false, std::move(request));
+}
+
+QCoro::Task<CallResult<BaseResponse>> WorkingDayBloc::sendShiftCall(bool opening,
+                                                                    WorkingDayRequest request) {
+    if (sending_ || unanswered_)
+        co_return CallResult<BaseResponse>();
+    // Who sends it and which day it closes, as the tag login of now tells.
+    const LoginTagResponse& login = LocalManager::instance().loginTagResponse;
+    ShiftCall call;
+    call.opening = opening;
+    call.idUser = login.user ? login.user->idUser : std::nullopt;
+    call.idWorkingDay = login.working ? login.working->idWorkingDay : std::nullopt;
+    sending_ = true;
+    const QPointer<WorkingDayBloc> self(this);
+    // Named, not chosen inside the call's arguments: a task made in a conditional expression
+    // and handed to a coroutine is destroyed twice by GCC 12.
+    QCoro::Task<BaseResponse> send = opening
+                                         ? repository_.doOpenWorkingDayApiCall(std::move(request))
+                                         : repository_.doCloseWorkingDayApiCall(std::move(request));
+    CallResult<BaseResponse> reply = co_await replyOrUncertain(std::move(send));
+    if (!self)
+        co_return reply;
+    sending_ = false;
+    if (reply.isUncertain())
+        unanswered_ = call;
+    co_return reply;
+}
+
+CheckOutcome WorkingDayBloc::checkShift(const std::optional<LoginTagResponse>& login) {
+    if (!unanswered_)
+        return CheckOutcome::unknown;
+    const CheckOutcome outcome = shiftOutcome(*unanswered_, login);
+    if (outcome != CheckOutcome::unknown)
+        unanswered_.reset();
+    return outcome;
+}
+
+CheckOutcome WorkingDayBloc::shiftOutcome(const ShiftCall& sent,
+                                          const std::optional<LoginTagResponse>& login) {
+    if (!login || !login->base.isSuccess())
+        return CheckOutcome::unknown;
+    const std::optional<QString> idUser = login->user ? login->user->idUser : std::nullopt;
+    if (!idUser || idUser != sent.idUser)
+        return CheckOutcome::unknown;
+    const QString open =
+        login->working ? login->working->idWorkingDay.value_or(QString()).trimmed() : QString();
+    if (sent.opening)
+        return open.isEmpty() ? CheckOutcome::notDone : CheckOutcome::done;
+    const QString closing = sent.idWorkingDay.value_or(QString()).trimmed();
+    if (closing.isEmpty())
+        return CheckOutcome::unknown;
+    return open == closing ? CheckOutcome::notDone : CheckOutcome::done;
 }
 
 QCoro::Task<std::optional<BaseResponse>> WorkingDayBloc::print(QString idWorkingDay) {

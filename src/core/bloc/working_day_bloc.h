@@ -4,6 +4,8 @@
 #include "model/denomination.h"
 #include "model/request/working_day_request.h"
 #include "model/response/base_response.h"
+#include "model/response/login_tag_response.h"
+#include "resources/call_result.h"
 #include "resources/repository.h"
 #include "resources/stream.h"
 
@@ -37,10 +39,29 @@ public:
     // The current denominations with a quantity above 0, in order.
     QList<Denomination> getSelectedDenominations() const;
 
-    // The envelope of each call, or nothing when it failed in transport or decoding.
-    QCoro::Task<std::optional<BaseResponse>> openWorkingDay(WorkingDayRequest request);
-    QCoro::Task<std::optional<BaseResponse>> closeWorkingDay(WorkingDayRequest request);
+    // The envelope of each call, or nothing when it failed in transport or decoding. The open
+    // and close calls are uncertain when the request went out without an answer; after that
+    // neither sends anything (each yields nothing) before checkShift() has read the
+    // attendant's next tag login.
+    QCoro::Task<CallResult<BaseResponse>> openWorkingDay(WorkingDayRequest request);
+    QCoro::Task<CallResult<BaseResponse>> closeWorkingDay(WorkingDayRequest request);
     QCoro::Task<std::optional<BaseResponse>> print(QString idWorkingDay);
+    bool isCheckPending() const { return unanswered_.has_value(); }
+    // What the attendant's tag login after an unanswered open or close says about it (see
+    // shiftOutcome). Done and not done end the pending check; unknown (no login) leaves it.
+    CheckOutcome checkShift(const std::optional<LoginTagResponse>& login);
+    // An open is done once the login has an open working day; a close once the login no
+    // longer has the day that was being closed. Unknown without a login, or for a login of
+    // another attendant than the one who sent the call.
+    struct ShiftCall {
+        bool opening = false;
+        std::optional<QString> idUser;
+        std::optional<QString> idWorkingDay; // the day being closed
+    };
+    static CheckOutcome shiftOutcome(const ShiftCall& sent,
+                                     const std::optional<LoginTagResponse>& login);
+    // The open or close whose answer was lost, while no check has told what became of it.
+    const std::optional<ShiftCall>& pendingCall() const { return unanswered_; }
 
     void dispose();
 
@@ -52,7 +73,12 @@ public:
     static std::optional<qint64> quantityOf(const QString& text);
 
 private:
+    QCoro::Task<CallResult<BaseResponse>> sendShiftCall(bool opening, WorkingDayRequest request);
+
     Repository repository_;
+    bool sending_ = false;
+    // The open or close that went out without an answer, with the attendant's login of then.
+    std::optional<ShiftCall> unanswered_;
     Stream<QList<Denomination>> denominations_;
     QList<Denomination> current_;
 };

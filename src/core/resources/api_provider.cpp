@@ -1,6 +1,7 @@
 #include "resources/api_provider.h"
 
 #include "resources/api_error.h"
+#include "resources/bounded_reply.h"
 #include "resources/json_io.h"
 #include "resources/preferences_manager.h"
 #include "resources/upload_body.h"
@@ -14,14 +15,6 @@
 #include <qcoro/qcoronetworkreply.h>
 
 namespace {
-
-// Network-layer and proxy failures: nothing usable came back. Errors numbered from 200 on are
-// HTTP-level outcomes whose body is still the server's envelope.
-// A refused resend (the connection closed before any answer) is a transport failure too.
-bool isTransportFailure(QNetworkReply::NetworkError error) {
-    return (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) ||
-           error == QNetworkReply::ContentReSendError;
-}
 
 QByteArray charsetOf(const QByteArray& contentType) {
     for (const QByteArray& part : contentType.split(';')) {
@@ -162,13 +155,15 @@ QCoro::Task<Json> ApiProvider::send(HttpClient client, QByteArray method, QStrin
     // The reply is deleted only after it finished, never under this waiting call.
     const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(
         reply, [](QNetworkReply* r) { r->deleteLater(); });
+    // The body is read as it arrives, within the client's size cap and deadline.
+    auto* bounded = new BoundedReply(reply, upload, client.limits());
     co_await reply;
 
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (isTransportFailure(reply->error()) || !status.isValid())
-        throw ApiError("the server could not be reached: " + reply->errorString().toStdString());
+    const QByteArray bytes = bounded->takeBody();
+    if (const std::optional<ApiError> failure = bounded->failure())
+        throw *failure;
 
-    const QString text = decodeBody(reply->readAll(), reply->rawHeader("Content-Type"));
+    const QString text = decodeBody(bytes, reply->rawHeader("Content-Type"));
     Json json = JsonIo::parse(text);
     if (!json.is_object())
         throw JsonTypeError("the reply is not a JSON object");

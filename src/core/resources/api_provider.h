@@ -42,6 +42,9 @@
 // stored values it needs at the start of each call, so a call always uses what is stored at
 // that moment. Every operation throws ApiError (transport, charset, malformed JSON) or
 // JsonTypeError (a value of the wrong JSON type) on failure; the HTTP status is never examined.
+// A transport failure's ApiError says whether the request may have reached the station
+// (ApiError::Delivery). Every reply is bounded by the client's limits: silence, a deadline for
+// the whole call and a cap on the body's size, each ending the call as a transport failure.
 class ApiProvider {
 public:
     using Headers = QList<QPair<QByteArray, QByteArray>>;

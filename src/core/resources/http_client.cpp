@@ -6,7 +6,10 @@
 #include <QNetworkAccessManager>
 
 HttpClient::HttpClient(QString apiKey, int transferTimeoutMs)
-    : apiKey_(std::move(apiKey)), transferTimeoutMs_(transferTimeoutMs) {}
+    : HttpClient(std::move(apiKey), Limits{transferTimeoutMs}) {}
+
+HttpClient::HttpClient(QString apiKey, Limits limits)
+    : apiKey_(std::move(apiKey)), limits_(limits) {}
 
 HttpClient HttpClient::fromInstallation() {
     return HttpClient(ApiKeyConfig::load().key);

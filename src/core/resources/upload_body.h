@@ -16,6 +16,9 @@ public:
     bool isSequential() const override { return true; }
     qint64 bytesAvailable() const override;
     bool reset() override { return false; }
+    // Whether the network layer has taken any of the body: from then on the request may have
+    // reached the peer.
+    bool wasRead() const { return position_ > 0; }
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override;

@@ -12,6 +12,7 @@
 #include "resources/theme.h"
 #include "resources/toast.h"
 #include "resources/touch_scrolling.h"
+#include "resources/uncertain_notice.h"
 #include "resources/utils.h"
 #include "screens/main/credit_line_dialog.h"
 
@@ -691,6 +692,12 @@ QCoro::Task<void> CalculatorPage::authorize() {
     // Checked before anything is sent: one confirmation, one request.
     if (busy_ || leaving_ || choosingLine_ || bloc_->isAuthorizing())
         co_return;
+    if (bloc_->isCheckPending()) {
+        // The last authorization may have been granted: nothing is sent before that is known.
+        pauseCountdown();
+        co_await checkAuthorization();
+        co_return;
+    }
     pauseCountdown();
     const AuthorizationDraft current = draft();
     if (const std::optional<QString> refusal = current.refusal()) {
@@ -710,7 +717,7 @@ QCoro::Task<void> CalculatorPage::authorize() {
     // The overlay is the main screen's: it is hidden even when the page is gone by then.
     const QPointer<ProgressOverlay> overlay = ProgressOverlay::find(this);
     const QPointer<CalculatorPage> self(this);
-    const std::optional<BaseResponse> reply = co_await bloc_->authorizePump(*request);
+    const CallResult<BaseResponse> reply = co_await bloc_->authorizePump(*request);
     if (overlay)
         overlay->hideOverlay();
     if (!self)
@@ -718,14 +725,52 @@ QCoro::Task<void> CalculatorPage::authorize() {
     busy_ = false;
     if (wentBack_ || !isVisible())
         co_return;
+    if (reply.isUncertain()) {
+        co_await checkAuthorization();
+        co_return;
+    }
     if (showFailureToast(this, reply)) {
         resumeCountdown();
         co_return;
     }
-    showSuccessToast(this, reply->msg.value_or(QString()));
+    co_await leaveGranted(*reply);
+}
+
+UncertainNotice CalculatorPage::uncertainNotice() const {
+    return UncertainNotice(QStringLiteral("La bomba ") + pump_.fp.value_or(QString()),
+                           QStringLiteral("quedó autorizada"), QStringLiteral("AUTORIZAR"));
+}
+
+QCoro::Task<void> CalculatorPage::checkAuthorization() {
+    const UncertainNotice notice = uncertainNotice();
+    // The countdown is paused by the caller; it goes on only when nothing was granted.
+    busy_ = true;
+    notice.showChecking(this);
+    showProgress(this);
+    const QPointer<ProgressOverlay> overlay = ProgressOverlay::find(this);
+    const QPointer<CalculatorPage> self(this);
+    const CheckOutcome outcome = co_await bloc_->checkAuthorization();
+    if (overlay)
+        overlay->hideOverlay();
+    if (!self)
+        co_return;
+    busy_ = false;
+    if (wentBack_ || !isVisible())
+        co_return;
+    if (outcome == CheckOutcome::done) {
+        co_await leaveGranted(notice.doneEnvelope());
+        co_return;
+    }
+    notice.showOutcome(this, outcome);
+    resumeCountdown();
+}
+
+QCoro::Task<void> CalculatorPage::leaveGranted(BaseResponse reply) {
+    showSuccessToast(this, reply.msg.value_or(QString()));
     // Granted: nothing more is sent or counted down; the page leaves once the toast is up.
     leaving_ = true;
     tick_->stop();
+    const QPointer<CalculatorPage> self(this);
     co_await QCoro::sleepFor(std::chrono::milliseconds(kLeaveDelayMs));
     if (!self)
         co_return;

@@ -6,8 +6,10 @@
 #include "model/credit_line.h"
 #include "model/product.h"
 #include "model/pump.h"
+#include "model/response/base_response.h"
 #include "model/user.h"
 #include "resources/http_client.h"
+#include "resources/uncertain_notice.h"
 #include "screens/main/page_callbacks.h"
 
 #include <QIcon>
@@ -36,7 +38,9 @@ class QVBoxLayout;
 // The authorization reaches the station once per confirmation: the confirm button is debounced,
 // the page is busy from the send until the answer, and once the page has started to leave,
 // nothing more is sent and nothing else takes it back a second time. The countdown is paused
-// while a line dialog is open and while an authorization is in flight.
+// while a line dialog is open and while an authorization is in flight. An authorization that
+// got no answer is checked against the pump's state at the station before "AUTORIZAR" may send
+// anything again.
 class CalculatorPage : public QWidget {
     Q_OBJECT
 public:
@@ -120,6 +124,14 @@ private:
 
     void requestAuthorization();
     void requestLine(const QString& kind);
+    // After an authorization that got no answer: reads the pump's state from the station, then
+    // leaves as granted, or tells that it was not granted (AUTORIZAR may send it again, with
+    // the same hash when nothing changed), or that it could not be told (AUTORIZAR checks
+    // again).
+    QCoro::Task<void> checkAuthorization();
+    UncertainNotice uncertainNotice() const;
+    // The success toast, then back to the monitor.
+    QCoro::Task<void> leaveGranted(BaseResponse reply);
 
     HttpClient client_;
     Pump pump_;

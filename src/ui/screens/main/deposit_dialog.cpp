@@ -15,6 +15,7 @@
 #include "resources/theme.h"
 #include "resources/toast.h"
 #include "resources/touch_scrolling.h"
+#include "resources/uncertain_notice.h"
 #include "resources/utils.h"
 
 #include <QComboBox>
@@ -113,9 +114,11 @@ DepositDialog::DepositDialog(HttpClient client, QWidget* parent)
 
 DepositDialog::~DepositDialog() = default;
 
-QCoro::Task<std::optional<BaseResponse>> DepositDialog::openAndAwait(QWidget* parent,
-                                                                     HttpClient client) {
-    DialogShell* dialog = showDialogWithInsets(parent, false, new DepositDialog(std::move(client)));
+QCoro::Task<std::optional<BaseResponse>>
+DepositDialog::openAndAwait(QWidget* parent, HttpClient client, QList<Deposit> known) {
+    auto* deposit = new DepositDialog(std::move(client));
+    deposit->setKnownDeposits(known);
+    DialogShell* dialog = showDialogWithInsets(parent, false, deposit);
     co_return responseOf(co_await DialogShell::awaitResult(dialog));
 }
 
@@ -481,6 +484,11 @@ QCoro::Task<void> DepositDialog::addDeposit() {
     // Checked before anything is sent: one confirmation, one request.
     if (step_ != Step::paymentMethod || isBusy() || hasClosed())
         co_return;
+    if (bloc_->isCheckPending()) {
+        // The last deposit may have been recorded: nothing is sent before that is known.
+        co_await checkDeposit();
+        co_return;
+    }
     if (!chosenMethod_) {
         showErrorToast(this, kNoMethodText);
         co_return;
@@ -494,13 +502,43 @@ QCoro::Task<void> DepositDialog::addDeposit() {
     request.idCurrency = chosenCurrency_ ? chosenCurrency_->idCurrency : std::nullopt;
     setWorking(true);
     const QPointer<DepositDialog> self(this);
-    const std::optional<BaseResponse> reply = co_await bloc_->addDeposit(std::move(request));
+    const CallResult<BaseResponse> reply = co_await bloc_->addDeposit(std::move(request));
     if (!self || hasClosed())
         co_return;
     setWorking(false);
+    if (reply.isUncertain()) {
+        co_await checkDeposit();
+        co_return;
+    }
     if (showFailureToast(this, reply))
         co_return;
     finishWith(QVariant::fromValue(*reply));
+}
+
+QCoro::Task<void> DepositDialog::checkDeposit() {
+    const UncertainNotice notice = uncertainNotice();
+    notice.showChecking(this);
+    setWorking(true);
+    const QPointer<DepositDialog> self(this);
+    const CheckOutcome outcome = co_await bloc_->checkDeposit();
+    if (!self || hasClosed())
+        co_return;
+    setWorking(false);
+    if (outcome == CheckOutcome::done) {
+        // As a recorded deposit: the deposits page shows the message and reloads.
+        finishWith(QVariant::fromValue(notice.doneEnvelope()));
+        co_return;
+    }
+    notice.showOutcome(this, outcome);
+}
+
+UncertainNotice DepositDialog::uncertainNotice() {
+    return UncertainNotice(QStringLiteral("El depósito"), QStringLiteral("quedó registrado"),
+                           QStringLiteral("AGREGAR"));
+}
+
+void DepositDialog::setKnownDeposits(const QList<Deposit>& deposits) {
+    bloc_->setKnownDeposits(deposits);
 }
 
 void DepositDialog::setWorking(bool working) {

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "model/currency.h"
+#include "model/deposit.h"
 #include "model/payment_method.h"
 #include "model/response/base_response.h"
 #include "resources/dialog_shell.h"
 #include "resources/form.h"
 #include "resources/http_client.h"
+#include "resources/uncertain_notice.h"
 
 #include <QList>
 #include <QPointer>
@@ -33,7 +35,8 @@ class TextField;
 // attendant typed and chose survives going back and forth and any failed attempt.
 //
 // The deposit is sent once per confirmation: "AGREGAR" is debounced, and the dialog's busy
-// state is checked before sending, so a double tap or a held Enter sends one request.
+// state is checked before sending, so a double tap or a held Enter sends one request. A deposit
+// that got no answer is looked for among the station's deposits before anything is sent again.
 class DepositDialog : public DialogShell {
     Q_OBJECT
 public:
@@ -68,9 +71,10 @@ public:
     ~DepositDialog() override;
 
     // Opens the dialog over the parent's window (modal; a tap outside does not close it) and
-    // yields the server's envelope once a deposit was recorded, or nothing.
-    static QCoro::Task<std::optional<BaseResponse>> openAndAwait(QWidget* parent,
-                                                                 HttpClient client);
+    // yields the server's envelope once a deposit was recorded, or nothing. known: the deposits
+    // listed before, none of which can be the new one.
+    static QCoro::Task<std::optional<BaseResponse>> openAndAwait(QWidget* parent, HttpClient client,
+                                                                 QList<Deposit> known = {});
     // The envelope a closed dialog carries, or nothing.
     static std::optional<BaseResponse> responseOf(const std::optional<QVariant>& result);
 
@@ -89,6 +93,9 @@ public:
     void validateForm();
     QCoro::Task<void> addDeposit();
     void goBack();
+    // The deposits listed before: the check after a lost answer does not take any of them for
+    // the new one.
+    void setKnownDeposits(const QList<Deposit>& deposits);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -116,6 +123,11 @@ private:
     void onConfirm();
     // "AGREGAR" starts the recording and lets it run.
     void requestDeposit();
+    // After a deposit that got no answer: reads the station's deposits, then closes as
+    // recorded, or tells that it was not (AGREGAR sends again) or that it could not be told
+    // (AGREGAR checks again).
+    QCoro::Task<void> checkDeposit();
+    static UncertainNotice uncertainNotice();
 
     DepositBloc* bloc_;
     Step step_ = Step::form;

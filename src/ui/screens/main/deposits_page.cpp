@@ -14,6 +14,7 @@
 #include "resources/spinner.h"
 #include "resources/theme.h"
 #include "resources/toast.h"
+#include "resources/uncertain_notice.h"
 #include "screens/main/custom_alert_dialog.h"
 #include "screens/main/deposit_dialog.h"
 
@@ -420,7 +421,8 @@ QCoro::Task<void> DepositsPage::showDepositDialog() {
         co_return;
     busy_ = true;
     const QPointer<DepositsPage> self(this);
-    const std::optional<BaseResponse> result = co_await DepositDialog::openAndAwait(this, client_);
+    const std::optional<BaseResponse> result =
+        co_await DepositDialog::openAndAwait(this, client_, bloc_->currentDeposits());
     if (!self)
         co_return;
     busy_ = false;
@@ -438,6 +440,11 @@ QCoro::Task<void> DepositsPage::showDepositDialog() {
 QCoro::Task<void> DepositsPage::showDeleteConfirmationDialog(Deposit deposit) {
     if (busy_)
         co_return;
+    if (bloc_->isCheckPending()) {
+        // The last deletion may have been made: nothing is deleted before that is known.
+        co_await checkDeletion();
+        co_return;
+    }
     if (deposit.idMovementCash.value_or(QString()).isEmpty()) {
         // A deposit the server listed without its id cannot be named in a deletion.
         showErrorToast(this, kGenericErrorText);
@@ -459,7 +466,7 @@ QCoro::Task<void> DepositsPage::showDeleteConfirmationDialog(Deposit deposit) {
     // The overlay belongs to the screen around the page: it is hidden even when the page is
     // gone by the time the answer comes.
     const QPointer<ProgressOverlay> overlay = ProgressOverlay::find(this);
-    const std::optional<BaseResponse> reply =
+    const CallResult<BaseResponse> reply =
         co_await bloc_->deleteDeposit(deposit.idMovementCash.value_or(QString()));
     if (overlay)
         overlay->hideOverlay();
@@ -468,8 +475,31 @@ QCoro::Task<void> DepositsPage::showDeleteConfirmationDialog(Deposit deposit) {
     busy_ = false;
     if (!isVisible())
         co_return;
+    if (reply.isUncertain()) {
+        co_await checkDeletion();
+        co_return;
+    }
     if (showFailureToast(this, reply))
         co_return;
     showSuccessToast(this, reply->msg.value_or(QString()));
     bloc_->removeItem(deposit);
+}
+
+QCoro::Task<void> DepositsPage::checkDeletion() {
+    const UncertainNotice notice(QStringLiteral("El depósito"), QStringLiteral("quedó eliminado"),
+                                 QStringLiteral("el botón de borrar"));
+    busy_ = true;
+    notice.showChecking(this);
+    showProgress(this);
+    const QPointer<ProgressOverlay> overlay = ProgressOverlay::find(this);
+    const QPointer<DepositsPage> self(this);
+    // The list the station sends is published: the page shows what it holds now.
+    const CheckOutcome outcome = co_await bloc_->checkDeletion();
+    if (overlay)
+        overlay->hideOverlay();
+    if (!self)
+        co_return;
+    busy_ = false;
+    if (isVisible())
+        notice.showOutcome(this, outcome);
 }

@@ -56,7 +56,8 @@ public:
 
     // "DEPOSITAR": the deposit dialog; a recorded deposit is announced and the list reloads.
     QCoro::Task<void> showDepositDialog();
-    // A row's bin: the confirmation, then the deletion.
+    // A row's bin: the confirmation, then the deletion. After a deletion that got no answer,
+    // any bin first reads the station's deposits (see checkDeletion).
     QCoro::Task<void> showDeleteConfirmationDialog(Deposit deposit);
     // "REGRESAR": back to the pump monitor.
     void goBack();
@@ -67,6 +68,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // After a deletion that got no answer: reads the station's deposits, shows them, and tells
+    // whether the deposit was deleted (or that it could not be told: a bin checks again).
+    QCoro::Task<void> checkDeletion();
     void setUpHeaderRow();
     QWidget* buildListPart();
     QWidget* buildBottomRow();

@@ -11,6 +11,7 @@
 #include "resources/text_field.h"
 #include "resources/theme.h"
 #include "resources/toast.h"
+#include "resources/uncertain_notice.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -157,6 +158,11 @@ QCoro::Task<void> EditDocumentDialog::editDocument() {
     // Checked before anything is sent: one confirmation, one request.
     if (isBusy() || hasClosed())
         co_return;
+    if (bloc_->isCheckPending()) {
+        // The last amendment may have been made: nothing is sent before that is known.
+        co_await checkEdit();
+        co_return;
+    }
     // The dialog takes the focus, so no field is left half-edited while validating.
     setFocus(Qt::OtherFocusReason);
     if (!form_.validate())
@@ -165,16 +171,39 @@ QCoro::Task<void> EditDocumentDialog::editDocument() {
                                                              observationsField_->text());
     setWorking(true);
     const QPointer<EditDocumentDialog> self(this);
-    const std::optional<EditDocumentResponse> reply =
-        co_await bloc_->edit(document_.idTransaction.value_or(QString()), std::move(body));
+    const CallResult<EditDocumentResponse> reply =
+        co_await bloc_->edit(document_.idTransaction.value_or(QString()), std::move(body),
+                             document_.cdTransaction.value_or(QString()));
     if (!self || hasClosed())
         co_return;
     setWorking(false);
+    if (reply.isUncertain()) {
+        co_await checkEdit();
+        co_return;
+    }
     const std::optional<BaseResponse> envelope =
         reply ? std::optional<BaseResponse>(reply->base) : std::nullopt;
     if (showFailureToast(this, envelope))
         co_return;
     finishWith(QVariant::fromValue(*reply));
+}
+
+QCoro::Task<void> EditDocumentDialog::checkEdit() {
+    const UncertainNotice notice(QStringLiteral("El cambio del documento"),
+                                 QStringLiteral("quedó guardado"), QStringLiteral("EDITAR"));
+    notice.showChecking(this);
+    setWorking(true);
+    const QPointer<EditDocumentDialog> self(this);
+    const EditDocumentBloc::EditCheck check = co_await bloc_->checkEdit(notice.doneText());
+    if (!self || hasClosed())
+        co_return;
+    setWorking(false);
+    if (check.outcome == CheckOutcome::done && check.reply) {
+        // As a successful amendment: the documents page shows the message and the new values.
+        finishWith(QVariant::fromValue(*check.reply));
+        co_return;
+    }
+    notice.showOutcome(this, check.outcome);
 }
 
 void EditDocumentDialog::setWorking(bool working) {

@@ -19,7 +19,9 @@ class TextField;
 // Amends the plate, kilometres and observations of an issued document. The fields start with
 // the document's values; all three are required. A successful amendment closes the dialog with
 // the server's reply (an EditDocumentResponse in the QVariant); every other way out yields
-// nothing. A refused or failed amendment keeps the dialog open with what was typed.
+// nothing. A refused or failed amendment keeps the dialog open with what was typed; one that got
+// no answer is checked against the station's copy of the document before anything is sent
+// again.
 //
 // The amendment is sent once per confirmation: "EDITAR" is debounced, and the dialog's busy
 // state is checked before sending, so a double tap or a held Enter sends one request.
@@ -61,6 +63,10 @@ private:
     QWidget* buildFields();
     QWidget* buildButtons();
     void setWorking(bool working);
+    // After an amendment that got no answer: reads the document from the station, then closes
+    // as amended, or tells that it was not (EDITAR sends again) or that it could not be told
+    // (EDITAR checks again).
+    QCoro::Task<void> checkEdit();
 
     EditDocumentBloc* bloc_;
     Document document_;

@@ -6,6 +6,7 @@
 #include "resources/progress_overlay.h"
 #include "resources/repository.h"
 #include "resources/toast.h"
+#include "resources/uncertain_notice.h"
 #include "screens/main/print_confirmation_dialog.h"
 
 #include <QWidget>
@@ -24,12 +25,15 @@ QCoro::Task<SaleDocumentIssuer::Outcome> SaleDocumentIssuer::issue(DocumentReque
     // Checked before anything is sent: one confirmation, one document.
     if (!canIssue() || !page_)
         co_return Outcome::notSent;
+    if (bloc_->isCheckPending())
+        // The last document may have been issued: nothing is sent before that is known.
+        co_return co_await checkIssue();
     busy_ = true;
     showProgress(page_);
     // The overlay is the screen's: it is hidden even when the page is gone by then.
     const QPointer<ProgressOverlay> overlay = ProgressOverlay::find(page_);
     const QPointer<SaleDocumentIssuer> self(this);
-    const std::optional<DocumentResponse> reply = co_await bloc_->issue(std::move(request));
+    const CallResult<DocumentResponse> reply = co_await bloc_->issue(std::move(request));
     if (overlay)
         overlay->hideOverlay();
     if (!self)
@@ -37,6 +41,8 @@ QCoro::Task<SaleDocumentIssuer::Outcome> SaleDocumentIssuer::issue(DocumentReque
     busy_ = false;
     if (!page_)
         co_return Outcome::notSent;
+    if (reply.isUncertain())
+        co_return co_await checkIssue();
     if (!reply || !reply->base.status) {
         showErrorToast(page_, kGenericErrorText);
         co_return Outcome::failed;
@@ -45,11 +51,43 @@ QCoro::Task<SaleDocumentIssuer::Outcome> SaleDocumentIssuer::issue(DocumentReque
         showErrorToast(page_, refusalText(reply->base.msg));
         co_return Outcome::refused;
     }
+    co_await issued(*reply);
+    co_return Outcome::issued;
+}
+
+QCoro::Task<void> SaleDocumentIssuer::issued(DocumentResponse reply) {
     // Issued: nothing more is sent from this page.
     leaving_ = true;
-    showSuccessToast(page_, reply->base.msg.value_or(QString()));
-    co_await printAndReturn(reply->conHacienda);
-    co_return Outcome::issued;
+    showSuccessToast(page_, reply.base.msg.value_or(QString()));
+    co_await printAndReturn(reply.conHacienda);
+}
+
+QCoro::Task<SaleDocumentIssuer::Outcome> SaleDocumentIssuer::checkIssue() {
+    const UncertainNotice notice = uncertainNotice();
+    busy_ = true;
+    notice.showChecking(page_);
+    showProgress(page_);
+    const QPointer<ProgressOverlay> overlay = ProgressOverlay::find(page_);
+    const QPointer<SaleDocumentIssuer> self(this);
+    const DocumentBloc::IssueCheck check = co_await bloc_->checkIssue(notice.doneText());
+    if (overlay)
+        overlay->hideOverlay();
+    if (!self)
+        co_return Outcome::notSent;
+    busy_ = false;
+    if (!page_)
+        co_return Outcome::notSent;
+    if (check.outcome == CheckOutcome::done && check.reply) {
+        co_await issued(*check.reply);
+        co_return Outcome::issued;
+    }
+    notice.showOutcome(page_, check.outcome);
+    co_return Outcome::failed;
+}
+
+UncertainNotice SaleDocumentIssuer::uncertainNotice() {
+    return UncertainNotice(QStringLiteral("El documento"), QStringLiteral("quedó emitido"),
+                           QStringLiteral("TERMINAR"));
 }
 
 QCoro::Task<void> SaleDocumentIssuer::printAndReturn(std::optional<QString> documentKey) {

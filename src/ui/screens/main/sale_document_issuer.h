@@ -2,7 +2,9 @@
 
 #include "model/request/document_request.h"
 #include "model/response/base_response.h"
+#include "model/response/document_response.h"
 #include "resources/http_client.h"
+#include "resources/uncertain_notice.h"
 #include "screens/main/page_callbacks.h"
 
 #include <QObject>
@@ -20,6 +22,9 @@ class QWidget;
 //
 // - A refusal or a failed call shows its message and leaves the page as it is, so the attendant
 //   can correct the form and send again.
+// - A request that went out without an answer is checked against the working day's documents
+//   before anything else is sent: found, it carries on as issued; not found, the next
+//   confirmation sends again; when the check fails, the next confirmation checks again.
 // - An issued document shows the station's message; 200 ms later the print confirmation opens
 //   with the document's key (a reply without a key skips it: nothing could be printed). A print
 //   shows its reply's message and returns 200 ms later; "NO IMPRIMIR" returns at once.
@@ -57,6 +62,13 @@ protected:
 
 private:
     QCoro::Task<void> printAndReturn(std::optional<QString> documentKey);
+    // The success toast, the print confirmation and the way back.
+    QCoro::Task<void> issued(DocumentResponse reply);
+    // After a document that got no answer: reads the working day's documents, then carries on
+    // as issued, or tells that it was not issued (the next confirmation sends it) or that it
+    // could not be told (the next confirmation checks again).
+    QCoro::Task<Outcome> checkIssue();
+    static UncertainNotice uncertainNotice();
 
     HttpClient client_;
     PageCallbacks callbacks_;

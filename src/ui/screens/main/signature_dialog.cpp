@@ -10,6 +10,8 @@
 #include "resources/signature_pad.h"
 #include "resources/theme.h"
 #include "resources/toast.h"
+#include "resources/uncertain_notice.h"
+#include "screens/main/shift_check.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -73,7 +75,7 @@ QString SignatureDialog::attendantName() {
 }
 
 SignatureDialog::SignatureDialog(HttpClient client, WorkingDayRequest request, QWidget* parent)
-    : DialogShell(parent),
+    : DialogShell(parent), client_(client),
       bloc_(new WorkingDayBloc(Repository(ApiProvider(std::move(client))), this)),
       request_(std::move(request)) {
     setObjectName(QStringLiteral("signatureDialog"));
@@ -250,25 +252,61 @@ void SignatureDialog::refreshClearButton() {
 QCoro::Task<void> SignatureDialog::closeWorkingDay() {
     if (step_ != Step::signature || isBusy() || hasClosed())
         co_return;
+    if (bloc_->isCheckPending()) {
+        // The last close may have been carried out: nothing is sent before that is known.
+        co_await checkClose();
+        co_return;
+    }
+    // The day this close ends, should a check's tag login replace the current one.
+    const std::optional<Work>& working = LocalManager::instance().loginTagResponse.working;
+    sentDayId_ = working ? working->idWorkingDay.value_or(QString()) : QString();
     // The pad is not consulted: the acknowledgement is the attendant's to sign on paper too.
     setWorking(true);
     const QPointer<SignatureDialog> self(this);
-    const std::optional<BaseResponse> reply = co_await bloc_->closeWorkingDay(request_);
+    const CallResult<BaseResponse> reply = co_await bloc_->closeWorkingDay(request_);
     if (!self || hasClosed())
         co_return;
     setWorking(false);
+    if (reply.isUncertain()) {
+        co_await checkClose();
+        co_return;
+    }
     if (showFailureToast(this, reply))
         co_return;
+    closed(*reply);
+}
+
+void SignatureDialog::closed(const BaseResponse& reply) {
     result_ = successResult();
-    showSuccessToast(this, reply->msg.value_or(QString()));
+    showSuccessToast(this, reply.msg.value_or(QString()));
     showStep(Step::printQuestion);
+}
+
+QCoro::Task<void> SignatureDialog::checkClose() {
+    const UncertainNotice notice(QStringLiteral("Su turno"), QStringLiteral("quedó cerrado"),
+                                 QStringLiteral("CONTINUAR"), ShiftCheck::kHowChecked);
+    setWorking(true);
+    const QPointer<SignatureDialog> self(this);
+    const CheckOutcome outcome = co_await ShiftCheck::byTagLogin(this, client_, bloc_, notice);
+    if (!self || hasClosed())
+        co_return;
+    setWorking(false);
+    if (outcome != CheckOutcome::done)
+        co_return;
+    // The check's login has no working day any more: the receipt is the closed day's.
+    checkedDayId_ = sentDayId_;
+    closed(notice.doneEnvelope());
 }
 
 QCoro::Task<void> SignatureDialog::printDocument() {
     if (step_ != Step::printQuestion || isBusy() || hasClosed())
         co_return;
+    // The current tag login's day; after a check found the close done, the day it closed.
     const std::optional<Work>& working = LocalManager::instance().loginTagResponse.working;
-    const QString idWorkingDay = working ? working->idWorkingDay.value_or(QString()) : QString();
+    const QString idWorkingDay =
+        !checkedDayId_.isEmpty()
+            ? checkedDayId_
+            : (working ? working->idWorkingDay.value_or(QString()) : QString());
     if (idWorkingDay.isEmpty()) {
         // Without the day's id the station could not tell which receipt to print.
         showErrorToast(this, kGenericErrorText);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/request/working_day_request.h"
+#include "model/response/base_response.h"
 #include "resources/dialog_shell.h"
 #include "resources/http_client.h"
 
@@ -68,10 +69,20 @@ private:
     void setWorking(bool working);
     void refreshClearButton();
     QCoro::Task<void> closeWorkingDay();
+    // The shift is closed: "SUCCESS" is the result, the message shows, then the print question.
+    void closed(const BaseResponse& reply);
+    // After a final close that got no answer: the attendant's next tag login tells whether the
+    // shift is closed (see ShiftCheck); closed goes on as above, not closed lets "CONTINUAR"
+    // send again, unknown lets it check again.
+    QCoro::Task<void> checkClose();
     QCoro::Task<void> printDocument();
 
+    HttpClient client_;
     WorkingDayBloc* bloc_;
     WorkingDayRequest request_;
+    // The working day the last final close was sent for, and the one a check found closed.
+    QString sentDayId_;
+    QString checkedDayId_;
     QWidget* signaturePage_ = nullptr;
     QWidget* printPage_ = nullptr;
     SignaturePad* pad_ = nullptr;

@@ -17,8 +17,10 @@
 #include "resources/theme.h"
 #include "resources/toast.h"
 #include "resources/touch_scrolling.h"
+#include "resources/uncertain_notice.h"
 #include "resources/utils.h"
 #include "screens/main/custom_alert_dialog.h"
+#include "screens/main/shift_check.h"
 #include "screens/main/signature_dialog.h"
 
 #include <QHBoxLayout>
@@ -564,8 +566,16 @@ QCoro::Task<void> WorkingDayPage::showConfirmationDialog() {
     if (busy_)
         co_return;
     busy_ = true;
-    const bool opening = isOpening_;
     const QPointer<WorkingDayPage> self(this);
+    if (bloc_->isCheckPending()) {
+        // The last open or close may have been carried out: nothing is sent before that is
+        // known, and there is nothing to confirm.
+        co_await checkShift();
+        if (self && !leaving_)
+            busy_ = false;
+        co_return;
+    }
+    const bool opening = isOpening_;
     DialogShell* dialog = showDialogWithInsets(
         this, false,
         new CustomAlertDialog(kConfirmationTitle, confirmationMessage(opening, total_),
@@ -596,20 +606,55 @@ QCoro::Task<void> WorkingDayPage::openWorkingDay() {
     // The overlay is the main screen's: it ends even when the page is gone by then.
     const QPointer<ProgressOverlay> overlay = ProgressOverlay::find(this);
     const QPointer<WorkingDayPage> self(this);
-    const std::optional<BaseResponse> reply = co_await bloc_->openWorkingDay(*request);
+    const CallResult<BaseResponse> reply = co_await bloc_->openWorkingDay(*request);
     if (overlay)
         overlay->hideOverlay();
     if (!self || !isVisible())
         co_return;
+    if (reply.isUncertain()) {
+        co_await checkShift();
+        co_return;
+    }
     if (showFailureToast(this, reply))
         co_return;
-    showSuccessToast(this, reply->msg.value_or(QString()));
+    co_await leaveOpened(*reply);
+}
+
+QCoro::Task<void> WorkingDayPage::leaveOpened(BaseResponse reply) {
+    showSuccessToast(this, reply.msg.value_or(QString()));
     leaving_ = true;
+    const QPointer<WorkingDayPage> self(this);
     const int generation = modeGeneration_;
     co_await QCoro::sleepFor(std::chrono::milliseconds(leaveDelayMs_));
     if (!self || !isVisible() || generation != modeGeneration_)
         co_return;
     goBack();
+}
+
+UncertainNotice WorkingDayPage::shiftNotice(bool opening) {
+    return opening ? UncertainNotice(QStringLiteral("Su turno"), QStringLiteral("quedó abierto"),
+                                     QStringLiteral("ABRIR TURNO"), ShiftCheck::kHowChecked)
+                   : UncertainNotice(QStringLiteral("Su turno"), QStringLiteral("quedó cerrado"),
+                                     QStringLiteral("CERRAR TURNO"), ShiftCheck::kHowChecked);
+}
+
+QCoro::Task<void> WorkingDayPage::checkShift() {
+    const std::optional<WorkingDayBloc::ShiftCall>& pending = bloc_->pendingCall();
+    if (!pending)
+        co_return;
+    const bool opening = pending->opening;
+    const UncertainNotice notice = shiftNotice(opening);
+    const QPointer<WorkingDayPage> self(this);
+    const CheckOutcome outcome = co_await ShiftCheck::byTagLogin(this, client_, bloc_, notice);
+    if (!self || !isVisible() || outcome != CheckOutcome::done)
+        co_return;
+    // Opened, or closed already: the page has nothing left to do.
+    if (opening) {
+        co_await leaveOpened(notice.doneEnvelope());
+        co_return;
+    }
+    showSuccessToast(this, notice.doneText());
+    leave();
 }
 
 QCoro::Task<void> WorkingDayPage::closeWorkingDay() {
@@ -622,11 +667,15 @@ QCoro::Task<void> WorkingDayPage::closeWorkingDay() {
     showProgress(this);
     const QPointer<ProgressOverlay> overlay = ProgressOverlay::find(this);
     const QPointer<WorkingDayPage> self(this);
-    const std::optional<BaseResponse> reply = co_await bloc_->closeWorkingDay(*request);
+    const CallResult<BaseResponse> reply = co_await bloc_->closeWorkingDay(*request);
     if (overlay)
         overlay->hideOverlay();
     if (!self || !isVisible())
         co_return;
+    if (reply.isUncertain()) {
+        co_await checkShift();
+        co_return;
+    }
     if (!reply || !reply->status) {
         showErrorToast(this, kGenericErrorText);
         co_return;

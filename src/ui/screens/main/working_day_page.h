@@ -2,8 +2,10 @@
 
 #include "model/denomination.h"
 #include "model/request/working_day_request.h"
+#include "model/response/base_response.h"
 #include "resources/http_client.h"
 #include "resources/stream.h"
+#include "resources/uncertain_notice.h"
 #include "screens/main/page_callbacks.h"
 
 #include <QList>
@@ -25,7 +27,8 @@ class WorkingDayBloc;
 // Opening is one call. Closing sends a preview first (the server may warn or refuse), then the
 // signature dialog sends the final close. A call runs once per confirmation: the page stays
 // busy from the confirm button's press until the flow ends, so a second press, a held Enter or
-// a second accept of an alert starts nothing.
+// a second accept of an alert starts nothing. An open or close that got no answer is checked by
+// the attendant's next tag login before anything is sent again.
 class WorkingDayPage : public QWidget {
     Q_OBJECT
 public:
@@ -100,6 +103,13 @@ private:
     // An "Alerta" with "CONTINUAR"; true when accepted while the page is still shown.
     QCoro::Task<bool> askToContinue(QString message);
     void leave();
+    // The success toast, then back to the monitor after the delay.
+    QCoro::Task<void> leaveOpened(BaseResponse reply);
+    // After an open or a preview close that got no answer: the attendant's next tag login
+    // tells whether the station holds it (see ShiftCheck); done leaves the page, not done lets
+    // the confirm button send again, unknown lets it check again.
+    QCoro::Task<void> checkShift();
+    static UncertainNotice shiftNotice(bool opening);
 
     HttpClient client_;
     bool isOpening_;
