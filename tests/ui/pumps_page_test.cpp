@@ -164,6 +164,11 @@ Json pumpInState(int number) {
     return pump;
 }
 
+// A finger on the middle of the grid's cell.
+void tapCell(PumpGrid* grid, qsizetype index) {
+    QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellRect(index).center());
+}
+
 void grabIfAsked(QWidget& widget, const QString& name) {
     const QString dir = qEnvironmentVariable("VARKO_GRAB_DIR");
     if (!dir.isEmpty())
@@ -282,10 +287,10 @@ private slots:
         QVERIFY(qAbs(grid->cellSize().width() / grid->cellSize().height() - 1.2) < 1e-9);
         for (qsizetype i = 7; i < 10; ++i) {
             QVERIFY(grid->tileAt(i)->isPlaceholder());
-            QTest::mouseClick(grid->tileAt(i), Qt::LeftButton);
+            tapCell(grid, i);
         }
         QCOMPARE(page.asked.size(), 0);
-        QTest::mouseClick(grid->tileAt(2), Qt::LeftButton);
+        tapCell(grid, 2);
         QTRY_COMPARE_WITH_TIMEOUT(page.asked.size(), 1, kTimeoutMs);
         QCOMPARE(page.asked[0].first->fp, QStringLiteral("3"));
         QCOMPARE(page.asked[0].second, false);
@@ -497,7 +502,7 @@ private slots:
 
         QElapsedTimer clock;
         clock.start();
-        QTest::mouseClick(shown.grid()->tileAt(0), Qt::LeftButton);
+        tapCell(shown.grid(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(pageChanges_.size(), 1, kTimeoutMs);
         // Coarse timers may fire up to 5 % early.
         QVERIFY2(clock.elapsed() >= 380, qPrintable(QString::number(clock.elapsed())));
@@ -515,7 +520,7 @@ private slots:
         refused.base.status = QStringLiteral("ERROR");
         refused.base.msg = QStringLiteral("Bomba ocupada");
         page.answer = refused;
-        QTest::mouseClick(page.grid()->tileAt(0), Qt::LeftButton);
+        tapCell(page.grid(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(toastText(Toast::Kind::Error), QStringLiteral("Bomba ocupada"),
                                   kTimeoutMs);
 
@@ -523,7 +528,7 @@ private slots:
         changed.status = QStringLiteral("SUCCESS");
         changed.msg = QStringLiteral("Cambio aplicado");
         page.answer = changed;
-        QTest::mouseClick(page.grid()->tileAt(1), Qt::LeftButton);
+        tapCell(page.grid(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(toastText(Toast::Kind::Success),
                                   QStringLiteral("Cambio aplicado"), kTimeoutMs);
         QVERIFY(pageChanges_.isEmpty());
@@ -549,7 +554,7 @@ private slots:
         ScriptedPumpsPage& page = openPage(pumps(5));
         awaitGrid(5);
         page.answer = answer;
-        QTest::mouseClick(page.grid()->tileAt(0), Qt::LeftButton);
+        tapCell(page.grid(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(
             toastText(Toast::Kind::Error),
             QStringLiteral("Se ha producido un error, Por favor intente de nuevo!"), kTimeoutMs);
@@ -588,7 +593,7 @@ private slots:
         shown.answer = result;
 
         if (pumpTap)
-            QTest::mouseClick(shown.grid()->tileAt(1), Qt::LeftButton);
+            tapCell(shown.grid(), 1);
         else
             shown.onBillingTapped();
         // Every choice comes after a tag login: the page takes its attendant and feed.
@@ -789,7 +794,7 @@ private slots:
         ScriptedPumpsPage& shown = openPage(pumps(5));
         shown.realDialog = true;
         awaitGrid(5);
-        QTest::mouseClick(shown.grid()->tileAt(0), Qt::LeftButton);
+        tapCell(shown.grid(), 0);
         QPointer<LoginPumpDialog> dialog;
         QTRY_VERIFY_WITH_TIMEOUT((dialog = shown.findChild<LoginPumpDialog*>()) &&
                                      dialog->tagField() &&

@@ -123,6 +123,7 @@ private:
     void updateScrollable();
     void setScrollable(bool scrollable);
     void updateBillingBar();
+    void onFirstCellsPainted();
 
     HttpClient client_;
     QString socketUrl_;
