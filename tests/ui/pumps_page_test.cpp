@@ -27,6 +27,7 @@
 #include "test_env.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -294,6 +295,75 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(page.asked.size(), 1, kTimeoutMs);
         QCOMPARE(page.asked[0].first->fp, QStringLiteral("3"));
         QCOMPARE(page.asked[0].second, false);
+    }
+
+    // Screen readers and UI automation see every cell as an element of its own, press it as a
+    // finger would, and never get one of a cell that went.
+    void cellsAreAccessibleElementsThatGoWithTheirCells() {
+        Json list = pumps(7);
+        list[0]["personName"] = "Ana";
+        list[0]["amount"] = "12500";
+        ScriptedPumpsPage& page = openPage(list);
+        awaitGrid(10);
+        PumpGrid* grid = page.grid();
+        QAccessibleInterface* view = QAccessible::queryAccessibleInterface(grid);
+        QVERIFY(view);
+        QCOMPARE(view->childCount(), 10);
+        for (int i = 0; i < 10; ++i) {
+            QAccessibleInterface* cell = view->child(i);
+            QVERIFY(cell && cell->isValid());
+            QCOMPARE(cell->parent(), view);
+            QCOMPARE(view->indexOfChild(cell), i);
+            const QPoint middle = grid->mapToGlobal(grid->cellRect(i).center());
+            QCOMPARE(view->childAt(middle.x(), middle.y()), cell);
+            QCOMPARE(cell->rect().center(), middle);
+            const bool pump = i < 7;
+            QCOMPARE(cell->text(QAccessible::Name),
+                     pump ? QStringLiteral("Bomba %1").arg(i + 1) : QString());
+            QCOMPARE(cell->role(), pump ? QAccessible::Button : QAccessible::Client);
+            QCOMPARE(cell->actionInterface()->actionNames().contains(
+                         QAccessibleActionInterface::pressAction()),
+                     pump);
+        }
+        const QString described = view->child(0)->text(QAccessible::Description);
+        QVERIFY2(described.contains(QStringLiteral("Ana")) &&
+                     described.contains(QStringLiteral("₡12,500")),
+                 qPrintable(described));
+
+        view->child(8)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(page.asked.size(), 0);
+        view->child(2)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE_WITH_TIMEOUT(page.asked.size(), 1, kTimeoutMs);
+        QCOMPARE(page.asked[0].first->fp, QStringLiteral("3"));
+
+        // A shorter list: the elements of the cells that went are gone, not left dangling.
+        const QAccessible::Id gone = QAccessible::uniqueId(view->child(6));
+        const QAccessible::Id kept = QAccessible::uniqueId(view->child(1));
+        grid->setPumps(page.displayedPumps().mid(0, 3));
+        QCOMPARE(view->childCount(), 3);
+        QVERIFY(!view->child(3));
+        QVERIFY(!QAccessible::accessibleInterface(gone));
+        QCOMPARE(QAccessible::accessibleInterface(kept), view->child(1));
+        QCOMPARE(view->child(1)->text(QAccessible::Name), QStringLiteral("Bomba 2"));
+    }
+
+    // The keyboard walks the pumps as it walks buttons, past the placeholders, and Enter taps.
+    void keyboardWalksThePumpsAndEnterTaps() {
+        ScriptedPumpsPage& page = openPage(pumps(7));
+        awaitGrid(10);
+        PumpGrid* grid = page.grid();
+        grid->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY_WITH_TIMEOUT(grid->hasFocus(), kTimeoutMs);
+        QCOMPARE(grid->focusedCell(), 0);
+        for (int i = 1; i < 7; ++i) {
+            QTest::keyClick(grid, Qt::Key_Tab);
+            QCOMPARE(grid->focusedCell(), i);
+        }
+        QTest::keyClick(grid, Qt::Key_Backtab);
+        QCOMPARE(grid->focusedCell(), 5);
+        QTest::keyClick(grid, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(page.asked.size(), 1, kTimeoutMs);
+        QCOMPARE(page.asked[0].first->fp, QStringLiteral("6"));
     }
 
     void tileShowsValuesOrPlaceholderBars() {
