@@ -34,7 +34,6 @@ bool PumpGrid::drawsEmptyCells(const QSize& window) {
 PumpGrid::PumpGrid(QWidget* parent) : QWidget(parent), marquee_(new QTimer(this)) {
     setObjectName(QStringLiteral("pumpGrid"));
     PumpGridAccessible::install();
-    setFocusPolicy(Qt::TabFocus);
     setMouseTracking(true);
     marquee_->setInterval(kMarqueeTickMs);
     connect(marquee_, &QTimer::timeout, this, &PumpGrid::advanceMarquee);
@@ -104,6 +103,14 @@ void PumpGrid::setPumps(const QList<Pump>& pumps) {
     if (cellCount() > before)
         announceCells(before, cellCount());
     updateMarquee();
+    updateFocusPolicy();
+}
+
+void PumpGrid::updateFocusPolicy() {
+    // The keyboard stops here only where there is a pump to tap.
+    const bool tappable = !empty_ && std::any_of(tiles_.begin(), tiles_.end(),
+                                                 [](const auto& t) { return !t.isPlaceholder(); });
+    setFocusPolicy(tappable ? Qt::TabFocus : Qt::NoFocus);
 }
 
 void PumpGrid::layoutFor(int width, const QSize& window) {
@@ -118,6 +125,7 @@ void PumpGrid::layoutFor(int width, const QSize& window) {
     empty_ = drawsEmptyCells(window);
     cell_ = cell;
     placeTiles();
+    updateFocusPolicy();
 }
 
 void PumpGrid::placeTiles() {

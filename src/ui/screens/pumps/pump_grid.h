@@ -79,6 +79,7 @@ private:
     void placeTiles();
     void paintLines(QPainter& painter) const;
     void updateMarquee();
+    void updateFocusPolicy();
     void advanceMarquee();
     void updateCursor(const QPoint& point);
     void setCurrent(qsizetype index);
