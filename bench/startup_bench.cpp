@@ -5,11 +5,18 @@
 // then launches the anchor and the terminal in turn several times and waits for each one's
 // start-up line.
 //
-//   startup_bench [--pumps N] [--runs N] [--settle-ms N] [--terminal PATH]
+//   startup_bench [--pumps N] [--runs N] [--settle-ms N] [--terminal PATH] [--secret-store]
 //
 // --terminal times another build of the terminal (an earlier one, say) instead of this tree's.
+// --secret-store runs both programs on a session bus of their own (a private dbus-daemon with no
+// secret service on it), so the terminal's credential store is the platform's, reached over the
+// bus as on a desktop session, instead of the memory it falls back to without a bus.
 //
-// Both run on the platform given by QT_QPA_PLATFORM (offscreen when unset).
+// Both log their line once the paint pass that drew the monitor (or the text) has ended, and say
+// the size of the window they painted, which is the screen's available area.
+//
+// Both run on the platform given by QT_QPA_PLATFORM; when unset, on the display when there is
+// one, else offscreen.
 #include "model/response/login_response.h"
 #include "resources/api_provider.h"
 #include "resources/memory_secret_store.h"
@@ -66,6 +73,32 @@ bool storeSignIn(const StationSimulator& sim, const QString& stationId) {
     }
     return false;
 }
+
+// A private session bus for the programs timed, gone with the object.
+class SessionBus {
+public:
+    ~SessionBus() {
+        if (daemon_.state() != QProcess::NotRunning) {
+            daemon_.kill();
+            daemon_.waitForFinished();
+        }
+    }
+    // Its address, or an empty string when the daemon did not start.
+    QString start() {
+        daemon_.start(QStringLiteral("dbus-daemon"),
+                      {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                       QStringLiteral("--print-address=1")});
+        if (!daemon_.waitForStarted())
+            return {};
+        QByteArray out;
+        while (!out.contains('\n') && daemon_.waitForReadyRead(kStartTimeoutMs))
+            out += daemon_.readAllStandardOutput();
+        return QString::fromLatin1(out.trimmed());
+    }
+
+private:
+    QProcess daemon_;
+};
 
 struct Run {
     qint64 firstPaintMs = -1;
@@ -150,7 +183,10 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption terminalOption(
         QStringLiteral("terminal"), QStringLiteral("The terminal program to time"),
         QStringLiteral("PATH"), QStringLiteral(VARKO_TERMINAL_PATH));
-    parser.addOptions({pumpsOption, runsOption, settleOption, terminalOption});
+    const QCommandLineOption secretStoreOption(
+        QStringLiteral("secret-store"),
+        QStringLiteral("Run on a private session bus, so the platform's secret store is asked"));
+    parser.addOptions({pumpsOption, runsOption, settleOption, terminalOption, secretStoreOption});
     parser.process(app);
 
     QTemporaryDir configHome;
@@ -169,8 +205,25 @@ int main(int argc, char* argv[]) {
     environment.insert(QStringLiteral("VARKO_API_KEY"), sim.apiKey());
     environment.insert(QStringLiteral("QT_LOGGING_RULES"),
                        QStringLiteral("varko.startup.info=true"));
+    SessionBus bus;
+    if (parser.isSet(secretStoreOption)) {
+        const QString address = bus.start();
+        if (address.isEmpty()) {
+            std::fprintf(stderr, "the private session bus did not start\n");
+            return 1;
+        }
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+    } else {
+        // Without a bus the terminal keeps its token in memory and never asks the platform.
+        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    }
+    // On a display (Xvfb's, say) the programs paint there, at the screen's size; the offscreen
+    // platform's screen is a small square of its own.
     if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM")))
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                           environment.contains(QStringLiteral("DISPLAY"))
+                               ? QStringLiteral("xcb")
+                               : QStringLiteral("offscreen"));
 
     QList<qint64> paints;
     QList<qint64> memory;
@@ -193,17 +246,18 @@ int main(int argc, char* argv[]) {
         if (terminal.firstPaintMs < 0 || anchor.firstPaintMs < 0)
             return 1;
         std::printf("run %d: first painted monitor after %lld ms, resident %lld KiB (%s); "
-                    "bare window after %lld ms, resident %lld KiB\n",
+                    "bare window after %lld ms, resident %lld KiB (%s)\n",
                     i + 1, qlonglong(terminal.firstPaintMs), qlonglong(terminal.rssKb),
                     terminal.paintedLine.constData(), qlonglong(anchor.firstPaintMs),
-                    qlonglong(anchor.rssKb));
+                    qlonglong(anchor.rssKb), anchor.paintedLine.constData());
         paints << terminal.firstPaintMs;
         memory << terminal.rssKb;
         anchorPaints << anchor.firstPaintMs;
         anchorMemory << anchor.rssKb;
     }
-    std::printf("%s pumps, %d runs: start to first painted monitor median %lld ms (max %lld); "
+    std::printf("%s%s pumps, %d runs: start to first painted monitor median %lld ms (max %lld); "
                 "resident memory median %.1f MiB (max %.1f)\n",
+                parser.isSet(secretStoreOption) ? "secret store over a session bus, " : "",
                 qPrintable(parser.value(pumpsOption)), runs, qlonglong(median(paints)),
                 qlonglong(*std::max_element(paints.begin(), paints.end())),
                 double(median(memory)) / 1024.0,

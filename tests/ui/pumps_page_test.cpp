@@ -28,6 +28,7 @@
 #include "test_env.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -165,6 +166,11 @@ Json pumpInState(int number) {
     return pump;
 }
 
+// A finger on the middle of the grid's cell.
+void tapCell(PumpGrid* grid, qsizetype index) {
+    QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellRect(index).center());
+}
+
 void grabIfAsked(QWidget& widget, const QString& name) {
     const QString dir = qEnvironmentVariable("VARKO_GRAB_DIR");
     if (!dir.isEmpty())
@@ -283,10 +289,10 @@ private slots:
         QVERIFY(qAbs(grid->cellSize().width() / grid->cellSize().height() - 1.2) < 1e-9);
         for (qsizetype i = 7; i < 10; ++i) {
             QVERIFY(grid->tileAt(i)->isPlaceholder());
-            QTest::mouseClick(grid->tileAt(i), Qt::LeftButton);
+            tapCell(grid, i);
         }
         QCOMPARE(page.asked.size(), 0);
-        QTest::mouseClick(grid->tileAt(2), Qt::LeftButton);
+        tapCell(grid, 2);
         QTRY_COMPARE_WITH_TIMEOUT(page.asked.size(), 1, kTimeoutMs);
         QCOMPARE(page.asked[0].first->fp, QStringLiteral("3"));
         QCOMPARE(page.asked[0].second, false);
@@ -299,7 +305,8 @@ private slots:
         auto* scroll = page.findChild<QScrollArea*>("pumpsScroll");
         QScrollBar* bar = scroll->verticalScrollBar();
         QWidget* viewport = scroll->viewport();
-        const QPoint start = page.grid()->tileAt(9)->geometry().center() - QPoint(0, bar->value());
+        PumpGrid* grid = page.grid();
+        const QPoint start = grid->mapTo(viewport, grid->cellRect(9).center());
         // The drag starts on a pump and ends on another: it scrolls and takes over none.
         Finger finger;
         finger.drag(viewport, start, start - QPoint(0, 200));
@@ -309,16 +316,86 @@ private slots:
         QCOMPARE(page.asked.size(), 0);
         // A tap takes the pump under the finger: the first one now fully in sight.
         qsizetype shown = 0;
-        while (
-            shown < page.grid()->cellCount() &&
-            !viewport->rect().contains(QRect(page.grid()->tileAt(shown)->mapTo(viewport, QPoint()),
-                                             page.grid()->tileAt(shown)->size())))
+        const auto inView = [&](qsizetype index) {
+            const QRect cell = grid->cellRect(index);
+            return viewport->rect().contains(
+                QRect(grid->mapTo(viewport, cell.topLeft()), cell.size()));
+        };
+        while (shown < grid->cellCount() && !inView(shown))
             ++shown;
-        QVERIFY(shown >= 4 && shown < page.grid()->cellCount());
-        PumpTile* tile = page.grid()->tileAt(shown);
-        finger.tap(viewport, tile->mapTo(viewport, tile->rect().center()));
+        QVERIFY(shown >= 4 && shown < grid->cellCount());
+        finger.tap(viewport, grid->mapTo(viewport, grid->cellRect(shown).center()));
         QTRY_COMPARE_WITH_TIMEOUT(page.asked.size(), 1, kTimeoutMs);
         QCOMPARE(page.asked[0].first->fp, QString::number(shown + 1));
+    }
+
+    // Screen readers and UI automation see every cell as an element of its own, press it as a
+    // finger would, and never get one of a cell that went.
+    void cellsAreAccessibleElementsThatGoWithTheirCells() {
+        Json list = pumps(7);
+        list[0]["personName"] = "Ana";
+        list[0]["amount"] = "12500";
+        ScriptedPumpsPage& page = openPage(list);
+        awaitGrid(10);
+        PumpGrid* grid = page.grid();
+        QAccessibleInterface* view = QAccessible::queryAccessibleInterface(grid);
+        QVERIFY(view);
+        QCOMPARE(view->childCount(), 10);
+        for (int i = 0; i < 10; ++i) {
+            QAccessibleInterface* cell = view->child(i);
+            QVERIFY(cell && cell->isValid());
+            QCOMPARE(cell->parent(), view);
+            QCOMPARE(view->indexOfChild(cell), i);
+            const QPoint middle = grid->mapToGlobal(grid->cellRect(i).center());
+            QCOMPARE(view->childAt(middle.x(), middle.y()), cell);
+            QCOMPARE(cell->rect().center(), middle);
+            const bool pump = i < 7;
+            QCOMPARE(cell->text(QAccessible::Name),
+                     pump ? QStringLiteral("Bomba %1").arg(i + 1) : QString());
+            QCOMPARE(cell->role(), pump ? QAccessible::Button : QAccessible::Client);
+            QCOMPARE(cell->actionInterface()->actionNames().contains(
+                         QAccessibleActionInterface::pressAction()),
+                     pump);
+        }
+        const QString described = view->child(0)->text(QAccessible::Description);
+        QVERIFY2(described.contains(QStringLiteral("Ana")) &&
+                     described.contains(QStringLiteral("₡12,500")),
+                 qPrintable(described));
+
+        view->child(8)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(page.asked.size(), 0);
+        view->child(2)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE_WITH_TIMEOUT(page.asked.size(), 1, kTimeoutMs);
+        QCOMPARE(page.asked[0].first->fp, QStringLiteral("3"));
+
+        // A shorter list: the elements of the cells that went are gone, not left dangling.
+        const QAccessible::Id gone = QAccessible::uniqueId(view->child(6));
+        const QAccessible::Id kept = QAccessible::uniqueId(view->child(1));
+        grid->setPumps(page.displayedPumps().mid(0, 3));
+        QCOMPARE(view->childCount(), 3);
+        QVERIFY(!view->child(3));
+        QVERIFY(!QAccessible::accessibleInterface(gone));
+        QCOMPARE(QAccessible::accessibleInterface(kept), view->child(1));
+        QCOMPARE(view->child(1)->text(QAccessible::Name), QStringLiteral("Bomba 2"));
+    }
+
+    // The keyboard walks the pumps as it walks buttons, past the placeholders, and Enter taps.
+    void keyboardWalksThePumpsAndEnterTaps() {
+        ScriptedPumpsPage& page = openPage(pumps(7));
+        awaitGrid(10);
+        PumpGrid* grid = page.grid();
+        grid->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY_WITH_TIMEOUT(grid->hasFocus(), kTimeoutMs);
+        QCOMPARE(grid->focusedCell(), 0);
+        for (int i = 1; i < 7; ++i) {
+            QTest::keyClick(grid, Qt::Key_Tab);
+            QCOMPARE(grid->focusedCell(), i);
+        }
+        QTest::keyClick(grid, Qt::Key_Backtab);
+        QCOMPARE(grid->focusedCell(), 5);
+        QTest::keyClick(grid, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(page.asked.size(), 1, kTimeoutMs);
+        QCOMPARE(page.asked[0].first->fp, QStringLiteral("6"));
     }
 
     void tileShowsValuesOrPlaceholderBars() {
@@ -527,7 +604,7 @@ private slots:
 
         QElapsedTimer clock;
         clock.start();
-        QTest::mouseClick(shown.grid()->tileAt(0), Qt::LeftButton);
+        tapCell(shown.grid(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(pageChanges_.size(), 1, kTimeoutMs);
         // Coarse timers may fire up to 5 % early.
         QVERIFY2(clock.elapsed() >= 380, qPrintable(QString::number(clock.elapsed())));
@@ -545,7 +622,7 @@ private slots:
         refused.base.status = QStringLiteral("ERROR");
         refused.base.msg = QStringLiteral("Bomba ocupada");
         page.answer = refused;
-        QTest::mouseClick(page.grid()->tileAt(0), Qt::LeftButton);
+        tapCell(page.grid(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(toastText(Toast::Kind::Error), QStringLiteral("Bomba ocupada"),
                                   kTimeoutMs);
 
@@ -553,7 +630,7 @@ private slots:
         changed.status = QStringLiteral("SUCCESS");
         changed.msg = QStringLiteral("Cambio aplicado");
         page.answer = changed;
-        QTest::mouseClick(page.grid()->tileAt(1), Qt::LeftButton);
+        tapCell(page.grid(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(toastText(Toast::Kind::Success),
                                   QStringLiteral("Cambio aplicado"), kTimeoutMs);
         QVERIFY(pageChanges_.isEmpty());
@@ -579,7 +656,7 @@ private slots:
         ScriptedPumpsPage& page = openPage(pumps(5));
         awaitGrid(5);
         page.answer = answer;
-        QTest::mouseClick(page.grid()->tileAt(0), Qt::LeftButton);
+        tapCell(page.grid(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(
             toastText(Toast::Kind::Error),
             QStringLiteral("Se ha producido un error, Por favor intente de nuevo!"), kTimeoutMs);
@@ -618,7 +695,7 @@ private slots:
         shown.answer = result;
 
         if (pumpTap)
-            QTest::mouseClick(shown.grid()->tileAt(1), Qt::LeftButton);
+            tapCell(shown.grid(), 1);
         else
             shown.onBillingTapped();
         // Every choice comes after a tag login: the page takes its attendant and feed.
@@ -819,7 +896,7 @@ private slots:
         ScriptedPumpsPage& shown = openPage(pumps(5));
         shown.realDialog = true;
         awaitGrid(5);
-        QTest::mouseClick(shown.grid()->tileAt(0), Qt::LeftButton);
+        tapCell(shown.grid(), 0);
         QPointer<LoginPumpDialog> dialog;
         QTRY_VERIFY_WITH_TIMEOUT((dialog = shown.findChild<LoginPumpDialog*>()) &&
                                      dialog->tagField() &&

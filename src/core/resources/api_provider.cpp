@@ -6,6 +6,7 @@
 #include "resources/preferences_manager.h"
 #include "resources/upload_body.h"
 
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -152,6 +153,10 @@ QCoro::Task<Json> ApiProvider::send(HttpClient client, QByteArray method, QStrin
     request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
     QNetworkReply* reply = client.manager()->sendCustomRequest(request, method, upload);
     upload->setParent(reply);
+    // A request with a body starts at the event loop's next pass; started here it leaves at
+    // once, so the first calls of a start travel while the window is still being built and
+    // shown. Only the reply's own queued start is run, nothing else waiting in the loop.
+    QCoreApplication::sendPostedEvents(reply, QEvent::MetaCall);
     // The reply is deleted only after it finished, never under this waiting call.
     const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(
         reply, [](QNetworkReply* r) { r->deleteLater(); });

@@ -1,13 +1,11 @@
 #include "screens/pumps/pump_tile.h"
 
-#include "resources/auto_size_text.h"
 #include "resources/custom_widgets.h"
 #include "resources/picture_preloader.h"
 #include "resources/theme.h"
 
+#include <QFontMetricsF>
 #include <QImage>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmapCache>
 #include <algorithm>
@@ -41,6 +39,10 @@ constexpr int kNameMaxPixels = 16;
 constexpr int kNameMinPixels = 15;
 constexpr int kAmountMaxPixels = 16;
 constexpr int kAmountMinPixels = 13;
+// The scrolling name, as the grid's marquee timer steps it.
+constexpr double kMarqueePixelsPerTick = 1.3; // about 40 px per second
+constexpr int kMarqueePauseTicks = 45;        // rest at the start of every lap, ~1.5 s
+constexpr int kMarqueeGap = 40;               // blank between the end of a lap and the next
 
 // Scaled pictures are shared by every tile: a grid of 64 pumps needs a handful of them. Only the
 // scaled picture is kept: the full-size one is read as an image, which, unlike a pixmap loaded
@@ -81,9 +83,17 @@ QStringList PumpTile::pictures() {
     return paths;
 }
 
-PumpTile::PumpTile(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("pumpTile"));
+PumpTile::PumpTile() {
     face_ = faceOf(pump_);
+    name_.maxSize = kNameMaxPixels;
+    name_.minSize = kNameMinPixels;
+    name_.overflow = Line::Overflow::Marquee;
+    for (Line* line : {&amount_, &volume_}) {
+        line->maxSize = kAmountMaxPixels;
+        line->minSize = kAmountMinPixels;
+    }
+    for (Line* line : {&name_, &amount_, &volume_})
+        line->fittedSize = line->maxSize;
 }
 
 PumpTile::Face PumpTile::faceOf(const Pump& pump) {
@@ -128,29 +138,23 @@ bool PumpTile::setPump(const Pump& pump) {
     const bool reshaped =
         face.hasProduct != face_.hasProduct || face.number.isEmpty() != face_.number.isEmpty();
     face_ = std::move(face);
-    setCursor(isPlaceholder() ? Qt::ArrowCursor : Qt::PointingHandCursor);
-    setFocusPolicy(isPlaceholder() ? Qt::NoFocus : Qt::TabFocus);
-    setAccessibleName(isPlaceholder() ? QString() : QStringLiteral("Bomba ") + face_.number);
-    QStringList details{face_.productName, face_.name.value_or(QString()),
-                        face_.amount.value_or(QString()), face_.volume.value_or(QString())};
-    details.removeAll(QString());
-    setAccessibleDescription(details.join(QStringLiteral(", ")));
     if (reshaped)
         relayout();
     else
         prepareDrawing();
     applyTexts();
-    update();
     return true;
 }
 
-void PumpTile::setUnits(double widthUnit, double heightUnit) {
-    if (widthUnit == widthUnit_ && heightUnit == heightUnit_)
-        return;
+void PumpTile::place(const QRect& area, double widthUnit, double heightUnit, const QFont& font) {
+    const bool resized = area.size() != area_.size() || widthUnit != widthUnit_ ||
+                         heightUnit != heightUnit_ || font != font_;
+    area_ = area;
     widthUnit_ = widthUnit;
     heightUnit_ = heightUnit;
-    relayout();
-    update();
+    font_ = font;
+    if (resized)
+        relayout();
 }
 
 QString PumpTile::nameText() const {
@@ -165,14 +169,52 @@ QString PumpTile::volumeText() const {
     return face_.volume.value_or(QString());
 }
 
-bool PumpTile::isNameScrolling() const {
-    return name_ && name_->isScrolling();
+QString PumpTile::accessibleName() const {
+    return isPlaceholder() ? QString() : QStringLiteral("Bomba ") + face_.number;
+}
+
+QString PumpTile::accessibleDescription() const {
+    QStringList details{face_.productName, face_.name.value_or(QString()),
+                        face_.amount.value_or(QString()), face_.volume.value_or(QString())};
+    details.removeAll(QString());
+    return details.join(QStringLiteral(", "));
+}
+
+bool PumpTile::nameOverflows() const {
+    return face_.name.has_value() && name_.overflows;
+}
+
+void PumpTile::setNameScrolling(bool scrolling) {
+    if (scrolling == nameScrolling_)
+        return;
+    nameScrolling_ = scrolling;
+    if (!scrolling)
+        name_.offset = 0;
+}
+
+bool PumpTile::advanceName() {
+    if (!nameScrolling_)
+        return false;
+    if (name_.pauseTicks > 0) {
+        --name_.pauseTicks;
+        return false;
+    }
+    name_.offset += kMarqueePixelsPerTick;
+    if (name_.offset >= name_.textWidth + kMarqueeGap) {
+        name_.offset = 0;
+        name_.pauseTicks = kMarqueePauseTicks;
+    }
+    return true;
+}
+
+QRect PumpTile::nameArea() const {
+    return name_.area.translated(area_.topLeft());
 }
 
 PumpTile::Geometry PumpTile::computeGeometry() const {
     Geometry g;
-    const double w = width();
-    const double h = height();
+    const double w = area_.width();
+    const double h = area_.height();
     const double padding = std::max(kMinPadding, w * kPaddingShare);
     const double innerWidth = std::max(0.0, w - 2 * padding);
     const double innerHeight = std::max(0.0, h - 2 * padding);
@@ -232,18 +274,23 @@ PumpTile::Geometry PumpTile::computeGeometry() const {
 
 void PumpTile::relayout() {
     geometry_ = computeGeometry();
-    for (const auto& [text, row] :
-         {std::pair{name_, geometry_.nameRow}, std::pair{amount_, geometry_.amountRow},
-          std::pair{volume_, geometry_.volumeRow}}) {
-        if (text)
-            text->setGeometry(row.toAlignedRect());
+    for (const auto& [line, row] :
+         {std::pair{&name_, geometry_.nameRow}, std::pair{&amount_, geometry_.amountRow},
+          std::pair{&volume_, geometry_.volumeRow}}) {
+        const QRect area = row.toAlignedRect();
+        if (area == line->area)
+            continue;
+        const bool refit = area.width() != line->area.width();
+        line->area = area;
+        if (refit && !line->text.isEmpty())
+            fit(*line);
     }
     prepareDrawing();
 }
 
 void PumpTile::prepareDrawing() {
     // A tile not yet placed has nothing worth preparing: its first size prepares it.
-    if (isPlaceholder() || width() <= 0 || height() <= 0)
+    if (isPlaceholder() || area_.width() <= 0 || area_.height() <= 0)
         return;
     const auto height = [](const QRectF& area) {
         return static_cast<int>(std::lround(area.height()));
@@ -253,11 +300,11 @@ void PumpTile::prepareDrawing() {
     drawing_.moneyIcon = rowIcon("money", geometry_.moneyIcon.height());
     drawing_.volumeIcon = rowIcon("volume", geometry_.volumeIcon.height());
 
-    drawing_.numberFont = font();
+    drawing_.numberFont = font_;
     drawing_.numberFont.setWeight(QFont::Bold);
     drawing_.numberFont.setPixelSize(
         std::max(1, static_cast<int>(geometry_.plate.height() * kNumberShare)));
-    drawing_.productFont = font();
+    drawing_.productFont = font_;
     drawing_.productFont.setWeight(QFont::Bold);
     drawing_.productFont.setPixelSize(std::clamp(
         static_cast<int>(geometry_.productStrip.height() * kProductShare), 1, kProductMaxPixels));
@@ -267,58 +314,98 @@ void PumpTile::prepareDrawing() {
 }
 
 void PumpTile::applyTexts() {
-    showText(name_, face_.name, geometry_.nameRow, TextKind::Name);
-    showText(amount_, face_.amount, geometry_.amountRow, TextKind::Amount);
-    showText(volume_, face_.volume, geometry_.volumeRow, TextKind::Volume);
+    setLineText(name_, face_.name);
+    setLineText(amount_, face_.amount);
+    setLineText(volume_, face_.volume);
 }
 
-void PumpTile::showText(AutoSizeText*& text, const std::optional<QString>& value, const QRectF& row,
-                        TextKind kind) {
-    if (!text) {
-        // Most pumps are idle most of the time and show bars, not texts: a row gets its text
-        // widget the first time it has something to show.
-        if (!value)
-            return;
-        text = makeText(kind);
-        text->setGeometry(row.toAlignedRect());
-    }
-    text->setText(value.value_or(QString()));
-    text->setVisible(value.has_value());
-}
-
-AutoSizeText* PumpTile::makeText(TextKind kind) {
-    AutoSizeText* text = nullptr;
-    switch (kind) {
-    case TextKind::Name:
-        text =
-            new AutoSizeText(kNameMaxPixels, kNameMinPixels, AutoSizeText::Overflow::Marquee, this);
-        text->setObjectName(QStringLiteral("pumpAttendant"));
-        break;
-    case TextKind::Amount:
-    case TextKind::Volume:
-        text = new AutoSizeText(kAmountMaxPixels, kAmountMinPixels,
-                                AutoSizeText::Overflow::Ellipsis, this);
-        text->setObjectName(kind == TextKind::Amount ? QStringLiteral("pumpAmount")
-                                                     : QStringLiteral("pumpVolume"));
-        break;
-    }
-    return text;
-}
-
-void PumpTile::paintEvent(QPaintEvent*) {
-    if (isPlaceholder())
+void PumpTile::setLineText(Line& line, const std::optional<QString>& value) {
+    // A row without a value keeps its last text undrawn, as a hidden label would.
+    if (!value || *value == line.text)
         return;
-    QPainter painter(this);
+    line.text = *value;
+    line.offset = 0;
+    line.pauseTicks = kMarqueePauseTicks;
+    fit(line);
+}
+
+QFont PumpTile::lineFont(int pixelSize) const {
+    QFont font = font_;
+    font.setPixelSize(pixelSize);
+    font.setWeight(QFont::Normal);
+    return font;
+}
+
+void PumpTile::fit(Line& line) const {
+    const double room = line.area.width();
+    line.fittedSize = line.minSize;
+    for (int size = line.maxSize; size >= line.minSize; --size) {
+        line.textWidth = QFontMetricsF(lineFont(size)).horizontalAdvance(line.text);
+        if (line.textWidth <= room) {
+            line.fittedSize = size;
+            break;
+        }
+    }
+    const QFontMetricsF metrics(lineFont(line.fittedSize));
+    line.textWidth = metrics.horizontalAdvance(line.text);
+    line.overflows = line.textWidth > room;
+    line.elided = line.overflows && line.overflow == Line::Overflow::Ellipsis
+                      ? metrics.elidedText(line.text, Qt::ElideRight, room)
+                      : line.text;
+}
+
+void PumpTile::paint(QPainter& painter, bool pressed, bool focused) const {
+    if (isPlaceholder() || !visible_)
+        return;
+    painter.save();
+    painter.translate(area_.topLeft());
+    const QRect own(QPoint(0, 0), area_.size());
+    painter.setClipRect(own, Qt::IntersectClip);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (pressed_)
-        painter.fillRect(rect(), Theme::inkPressed);
-    else if (hasFocus())
-        painter.fillRect(rect(), Theme::inkHover);
+    if (pressed)
+        painter.fillRect(own, Theme::inkPressed);
+    else if (focused)
+        painter.fillRect(own, Theme::inkHover);
     paintPlate(painter);
     drawPicture(painter, geometry_.picture, drawing_.status);
     paintRowIcons(painter);
     paintPlaceholderBars(painter);
+    // The texts are drawn as plain labels draw them.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    if (face_.name)
+        paintLine(painter, name_);
+    if (face_.amount)
+        paintLine(painter, amount_);
+    if (face_.volume)
+        paintLine(painter, volume_);
+    painter.restore();
+}
+
+void PumpTile::paintLine(QPainter& painter, const Line& line) const {
+    if (line.text.isEmpty() || line.area.isEmpty())
+        return;
+    painter.save();
+    // A row keeps to its own box, descenders and marquee alike.
+    painter.setClipRect(line.area, Qt::IntersectClip);
+    painter.setFont(lineFont(line.fittedSize));
+    painter.setPen(Theme::text);
+    const QRectF area = line.area;
+    const Qt::Alignment vertical = Qt::AlignVCenter;
+    if (!line.overflows) {
+        painter.drawText(area, Qt::AlignLeft | vertical, line.text);
+    } else if (line.overflow == Line::Overflow::Ellipsis) {
+        painter.drawText(area, Qt::AlignLeft | vertical, line.elided);
+    } else {
+        // Two copies, so the start of the next lap follows the end of this one.
+        const double lap = line.textWidth + kMarqueeGap;
+        for (const double x : {-line.offset, lap - line.offset}) {
+            const QRectF row(area.left() + x, area.top(), line.textWidth + 1, area.height());
+            painter.drawText(row, Qt::AlignLeft | vertical | Qt::TextDontClip, line.text);
+        }
+    }
+    painter.restore();
 }
 
 void PumpTile::paintPlate(QPainter& painter) const {
@@ -363,39 +450,4 @@ void PumpTile::paintPlaceholderBars(QPainter& painter) const {
         bar(geometry_.amountRow);
     if (!face_.volume)
         bar(geometry_.volumeRow);
-}
-
-void PumpTile::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    relayout();
-}
-
-void PumpTile::mousePressEvent(QMouseEvent* event) {
-    if (isPlaceholder() || event->button() != Qt::LeftButton) {
-        QWidget::mousePressEvent(event);
-        return;
-    }
-    pressed_ = true;
-    update();
-}
-
-void PumpTile::mouseReleaseEvent(QMouseEvent* event) {
-    if (!pressed_) {
-        QWidget::mouseReleaseEvent(event);
-        return;
-    }
-    pressed_ = false;
-    update();
-    if (!isPlaceholder() && rect().contains(event->position().toPoint()))
-        emit tapped();
-}
-
-void PumpTile::keyPressEvent(QKeyEvent* event) {
-    const int key = event->key();
-    if (!isPlaceholder() &&
-        (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
-        emit tapped();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }

@@ -148,7 +148,7 @@ PumpsPage::PumpsPage(HttpClient client, QString socketUrl, Callbacks callbacks, 
     // The scroll area paints its widget's background; the grid lies on the page's own.
     grid_->setAutoFillBackground(false);
     scroll_->viewport()->installEventFilter(this);
-    grid_->installEventFilter(this);
+    connect(grid_, &PumpGrid::firstCellsPainted, this, &PumpsPage::onFirstCellsPainted);
     connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this,
             [this] { updateScrollable(); });
     connect(grid_, &PumpGrid::pumpTapped, this, [this](qsizetype index) { onPumpTapped(index); });
@@ -336,18 +336,26 @@ void PumpsPage::resizeEvent(QResizeEvent* event) {
 bool PumpsPage::eventFilter(QObject* watched, QEvent* event) {
     if (scroll_ && watched == scroll_->viewport() && event->type() == QEvent::Resize)
         placeGrid();
-    if (watched == grid_ && event->type() == QEvent::Paint && grid_->cellCount() > 0) {
-        // Only the first painted grid is of interest.
-        grid_->removeEventFilter(this);
-        qCInfo(lcStartup, "pump monitor painted: %lld cells", qlonglong(grid_->cellCount()));
-        PicturePreloader::release();
-        startFeedSoon();
-    }
     if (watched == lostConnection_ && isRetryGesture(event)) {
         bloc_->retry();
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void PumpsPage::onFirstCellsPainted() {
+    // Said once the window's whole picture is done and handed to the screen, not when the grid
+    // starts drawing: the pass that paints the grid ends after it.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const QSize window = Theme::windowSize(this);
+            qCInfo(lcStartup, "pump monitor painted: %lld cells in a %dx%d window",
+                   qlonglong(grid_->cellCount()), window.width(), window.height());
+        },
+        Qt::QueuedConnection);
+    PicturePreloader::release();
+    startFeedSoon();
 }
 
 // ---- take-over ----

@@ -125,6 +125,7 @@ private:
     // The content's bottom margin: smaller while the scroll hint shows, unless the bar does.
     int bottomMargin(bool scrollable) const;
     void updateBillingBar();
+    void onFirstCellsPainted();
 
     HttpClient client_;
     QString socketUrl_;
