@@ -172,10 +172,14 @@ public:
 
 private:
     // One call without call-specific headers: base URL + path, common headers, optional JSON body,
-    // reply decoded into Reply. Static, so it never touches a provider dropped mid-call.
-    template <class Reply>
+    // reply decoded into Reply (by Decoder().decode of its text when a Decoder is named). Static,
+    // so it never touches a provider dropped mid-call.
+    template <class Reply, class Decoder = void>
     static QCoro::Task<Reply> call(HttpClient client, QByteArray method, QString path,
                                    std::optional<nlohmann::ordered_json> body, Headers extra = {});
+    // send, with the reply left as the text decodeBody makes of it, for a reader of its own.
+    static QCoro::Task<QString> sendForText(HttpClient client, QByteArray method, QString url,
+                                            Headers headers, std::optional<QByteArray> body);
 
     static QCoro::Task<CreditLineResponse> findLines(HttpClient client, QString path,
                                                      QString plate);
