@@ -80,7 +80,8 @@ QString requirePumpNumber(const QString& pump) {
 
 } // namespace
 
-ApiProvider::ApiProvider(HttpClient client) : client_(std::move(client)) {}
+ApiProvider::ApiProvider(HttpClient client)
+    : client_(std::move(client)), productsDecoder_(std::make_shared<ProductsReplyDecoder>()) {}
 
 QCoro::Task<ApiProvider::Headers> ApiProvider::getCommonHeaders(QString apiKey, bool hasBody) {
     Headers headers;
@@ -186,7 +187,8 @@ QCoro::Task<QString> ApiProvider::sendForText(HttpClient client, QByteArray meth
 
 template <class Reply, class Decoder>
 QCoro::Task<Reply> ApiProvider::call(HttpClient client, QByteArray method, QString path,
-                                     std::optional<Json> body, Headers extra) {
+                                     std::optional<Json> body, Headers extra,
+                                     std::shared_ptr<Decoder> decoder) {
     const QString url = endpointUrl(path);
     Headers headers = co_await getCommonHeaders(client.apiKey(), body.has_value());
     for (const auto& [name, value] : extra)
@@ -195,7 +197,7 @@ QCoro::Task<Reply> ApiProvider::call(HttpClient client, QByteArray method, QStri
     if (body)
         bytes = JsonIo::dump(*body).toUtf8();
     if constexpr (!std::is_void_v<Decoder>) {
-        co_return Decoder().decode(
+        co_return decoder->decode(
             co_await sendForText(client, method, url, std::move(headers), std::move(bytes)));
     } else {
         const Json json = co_await send(client, method, url, std::move(headers), std::move(bytes));
@@ -354,8 +356,9 @@ QCoro::Task<ProductsResponse> ApiProvider::doFindProductApiCall(FindProductReque
         group ? storedIdAsInteger(group->idBusinessGroup, "business group") : std::nullopt;
     request.idOperationCenter =
         station ? storedIdAsInteger(station->idOperationCenter, "station") : std::nullopt;
-    co_return co_await call<ProductsResponse, ProductsReplyDecoder>(
-        client, "POST", QStringLiteral("/public/product/find"), request.toJson());
+    co_return co_await call<ProductsResponse>(client, "POST",
+                                              QStringLiteral("/public/product/find"),
+                                              request.toJson(), {}, productsDecoder_);
 }
 
 QCoro::Task<TransactionsResponse> ApiProvider::doPumpTransactionsApiCall(QString fp) {
@@ -495,8 +498,9 @@ QCoro::Task<ProductsResponse> ApiProvider::doProductsApiCall(ProductsRequest req
         station ? storedIdAsInteger(station->idOperationCenter, "station") : std::nullopt;
     request.idBussinesGroup =
         group ? storedIdAsInteger(group->idBusinessGroup, "business group") : std::nullopt;
-    co_return co_await call<ProductsResponse, ProductsReplyDecoder>(
-        client, "POST", QStringLiteral("/public/pumps/products"), request.toJson());
+    co_return co_await call<ProductsResponse>(client, "POST",
+                                              QStringLiteral("/public/pumps/products"),
+                                              request.toJson(), {}, productsDecoder_);
 }
 
 QCoro::Task<BaseResponse> ApiProvider::doAuthorizePumpApiCall(AuthorizePumpRequest request) {
