@@ -6,7 +6,10 @@
 #include "model/response/document_types_response.h"
 #include "model/response/find_customer_response.h"
 #include "model/response/payment_methods_response.h"
+#include "products_reply_records.h"
+#include "resources/api_provider.h"
 #include "resources/json_io.h"
+#include "resources/products_reply_decoder.h"
 
 #include <QtTest>
 #include <vector>
@@ -65,6 +68,76 @@ constexpr char kDocumentType[] =
 constexpr char kPaymentMethod[] =
     R"({"id_payment_method":"4","id_payment_method_company":"44","cd_payment_method":"TAR",)"
     R"("ds_payment_method":"Tarjeta","name":"Tarjeta de crédito"})";
+
+// Real replies of the station simulator: a pump's fuel, one article of the shop.
+constexpr char kStationFuelsReply[] =
+    R"({"status":"SUCCESS","msg":"Productos de la bomba 3",)"
+    R"("products":[{"id_business_group":"1","id_operation_center":"21","id_warehouse":"1",)"
+    R"("id_product":"3","id_existence":"503","product_code":"COMB-DIE",)"
+    R"("physical_code":"COMB-DIE","product_name":"Diésel","alternate_product_name":null,)"
+    R"("is_quantity_decimal":"1","is_open_price":"0","inventory_type":"1","purchase_date":null,)"
+    R"("id_economic_activity":"1","id_brand":null,"brand_name":null,"id_model":null,)"
+    R"("model_name":null,"id_unit_measurement":null,"code_symbol":"₡","id_currency":"1",)"
+    R"("name_currency":"Colón costarricense","description":"Combustible Diésel",)"
+    R"("unit_measurement_code":"L","cd_type_product":"COMB","ds_type_product":"Combustible",)"
+    R"("product_third_code":null,"is_sales_pos":"1","id_type_product":"1",)"
+    R"("is_affecting_inventory":"1","id_price_list":"7","id_list_price_detail":"703",)"
+    R"("start_date":"2024-02-15","unit_price":"742.00","unit_cost":null,"amount_reserved":null,)"
+    R"("quantity_current_period":null,"is_composite_product":null,"it_is_taxes":"0",)"
+    R"("id_tax":null,"cd_tax":null,"ds_tax":null,"id_tax_detail":null,"cd_tax_detail":null,)"
+    R"("porcent_tax":"0.00","tax_detail":null,"background_color":"#10BB0C","has_taxes":"0"}]})";
+
+constexpr char kShopArticleReply[] =
+    R"({"status":"SUCCESS","msg":"Productos encontrados: 1","recordsTotal":"1",)"
+    R"("products":[{"id_business_group":"1","id_operation_center":"21","id_warehouse":"2",)"
+    R"("id_product":"10887","id_existence":"210887","product_code":"LUB-0081",)"
+    R"("physical_code":"7440000108871",)"
+    R"("product_name":"Aceite Lubricante 20W-50 Motriz a granel","alternate_product_name":null,)"
+    R"("is_quantity_decimal":"1","is_open_price":"0","inventory_type":"1",)"
+    R"("purchase_date":"2024-02-10","id_economic_activity":"3","id_brand":"49",)"
+    R"("brand_name":"Motriz","id_model":null,"model_name":null,"id_unit_measurement":"3",)"
+    R"("code_symbol":"₡","id_currency":"1","name_currency":"Colón costarricense",)"
+    R"("description":"Lubricantes y Aditivos: Aceite Lubricante 20W-50 Motriz a granel",)"
+    R"("unit_measurement_code":"L","cd_type_product":"LUB",)"
+    R"("ds_type_product":"Lubricantes y Aditivos","product_third_code":null,"is_sales_pos":"1",)"
+    R"("id_type_product":"17","is_affecting_inventory":"1","id_price_list":"7",)"
+    R"("id_list_price_detail":"710887","start_date":"2024-02-15","unit_price":"2915.00",)"
+    R"("unit_cost":"1807.30","amount_reserved":"0.00","quantity_current_period":"30.02",)"
+    R"("is_composite_product":"0","it_is_taxes":"1","id_tax":"1","cd_tax":"01",)"
+    R"("ds_tax":"Impuesto al Valor Agregado","id_tax_detail":"8","cd_tax_detail":"08",)"
+    R"("porcent_tax":"13.00","tax_detail":"Tarifa general 13%","background_color":null,)"
+    R"("has_taxes":"1"}]})";
+
+// The charset the station names.
+const QByteArray kUtf8Json = "application/json;charset=UTF-8";
+
+// What a reader made of a product reply: the number of products, or one of these.
+constexpr int kRefused = -2;
+constexpr int kNoList = -1;
+
+int productCount(const std::optional<ProductsResponse>& outcome) {
+    if (!outcome)
+        return kRefused;
+    return outcome->products ? int(outcome->products->size()) : kNoList;
+}
+
+QByteArray utf16le(const QString& text) {
+    return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+}
+
+// Every product of the reply with its keys in the reverse order, and an unread text before each.
+QString shuffledKeys(const char* reply) {
+    Json json = JsonIo::parse(QByteArray(reply));
+    for (Json& product : json["products"]) {
+        Json turned = Json::object();
+        for (auto it = product.rbegin(); it != product.rend(); ++it) {
+            turned["x_" + it.key()] = "x";
+            turned[it.key()] = it.value();
+        }
+        product = turned;
+    }
+    return JsonIo::dump(json);
+}
 
 Json parsed(const QByteArray& text) {
     return JsonIo::parse(text);
@@ -489,6 +562,148 @@ private slots:
                                                 : PaymentMethodsResponse::fromJson(reply).base;
         QVERIFY(envelope.isSuccess());
         QCOMPARE(envelope.recordsTotal.value_or(QString()), QStringLiteral("2"));
+    }
+
+    // The product lists' decoder reads exactly what the record reader reads: the same envelope
+    // and the same products, field by field, or both refuse the reply with JsonTypeError. Each
+    // body goes through the client's charset decoding first, as a reply does; the row says what
+    // the record reader makes of it.
+    void productsReplyDecoding_data() {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("products"); // or kNoList, kRefused
+
+        const auto utf8 = [](const char* name, const QByteArray& body, int products) {
+            QTest::newRow(name) << kUtf8Json << body << products;
+        };
+        utf8("station fuels", kStationFuelsReply, 1);
+        utf8("shop article", kShopArticleReply, 1);
+        utf8("nothing found",
+             "{\"status\":\"SUCCESS\",\"msg\":\"Ningún producto contiene \\\"zzz\\\"\","
+             R"("recordsTotal":"0",)"
+             R"("products":[]})",
+             0);
+        utf8("price list refused",
+             R"({"status":"ERROR","msg":"Lista de precios 999 no encontrada"})", kNoList);
+        utf8("products null", R"({"status":"SUCCESS","products":null})", kNoList);
+        utf8("product without keys", R"({"products":[{}]})", 1);
+        utf8("product with every key null",
+             "{\"products\":[" + JsonIo::dump(Product{}.toJson()).toUtf8() + "]}", 1);
+        utf8("keys not read, of every type",
+             R"({"x":[1,{"y":null}],"products":[{"a":1.5,"b":true,"c":{"d":[]},"id_product":"5"}],)"
+             R"("z":false})",
+             1);
+        utf8("errors listed", R"({"status":"ERROR","errors":["uno","dos"],"msg":null})", kNoList);
+        utf8("whitespace around", " \r\n\t{ \"products\" : [ { \"id_product\" : \"1\" } ] } \n", 1);
+
+        // A value of the wrong type anywhere the records read fails the reply as a whole.
+        utf8("number for an id", R"({"products":[{"id_product":10887}]})", kRefused);
+        utf8("number for a price", R"({"products":[{"unit_price":2915.0}]})", kRefused);
+        utf8("boolean for a flag", R"({"products":[{"is_sales_pos":true}]})", kRefused);
+        utf8("object for a name", R"({"products":[{"product_name":{}}]})", kRefused);
+        utf8("list for a description", R"({"products":[{"description":["a"]}]})", kRefused);
+        utf8("number for the status", R"({"status":1,"products":[]})", kRefused);
+        utf8("number for the total", R"({"recordsTotal":1,"products":[]})", kRefused);
+        utf8("errors a text", R"({"errors":"no"})", kRefused);
+        utf8("errors with a number", R"({"errors":["a",1]})", kRefused);
+        utf8("errors with null", R"({"errors":[null]})", kRefused);
+        utf8("products an object", R"({"products":{}})", kRefused);
+        utf8("products a text", R"({"products":"[]"})", kRefused);
+        utf8("product a number", R"({"products":[{},1]})", kRefused);
+        utf8("product null", R"({"products":[null]})", kRefused);
+        utf8("product a list", R"({"products":[[]]})", kRefused);
+        utf8("reply a list", "[]", kRefused);
+        utf8("reply a text", R"("products")", kRefused);
+        utf8("reply null", "null", kRefused);
+        utf8("empty body", "", kRefused);
+        utf8("cut short", R"({"products":[{"id_product":"1"})", kRefused);
+        utf8("trailing comma", R"({"products":[],})", kRefused);
+
+        // A key given twice counts with its last value only.
+        utf8("text, then null", R"({"products":[{"id_product":"1","id_product":null}]})", 1);
+        utf8("number, then text", R"({"products":[{"id_product":1,"id_product":"1"}]})", 1);
+        utf8("text, then number", R"({"products":[{"id_product":"1","id_product":1}]})", kRefused);
+        utf8("products twice, wrong first", R"({"products":1,"products":[{}]})", 1);
+        utf8("products twice, null last", R"({"products":[{}],"products":null})", kNoList);
+        utf8("envelope twice",
+             R"({"status":"ERROR","msg":"a","errors":["a"],"recordsTotal":"1","status":"SUCCESS",)"
+             R"("msg":null,"errors":null,"recordsTotal":"2"})",
+             kNoList);
+
+        utf8("unicode escapes",
+             R"({"msg":"\u00d1and\u00fa","products":[{"product_name":"Caf\u00e9 \ud83d\ude00",)"
+             R"("description":"a\u0000b","brand_name":)"
+             "\"\\\"\\/\\\\\\b\\f\\n\\r\\t\"}]}",
+             1);
+        utf8("escaped key", R"({"products":[{"id_\u0070roduct":"9"}]})", 1);
+        utf8("lone high surrogate", R"({"products":[{"product_name":"\ud800"}]})", kRefused);
+        utf8("lone low surrogate", R"({"msg":"\udc00","products":[]})", kRefused);
+        utf8("unknown escape", R"({"msg":"\q","products":[]})", kRefused);
+
+        // Values nobody reads still have to be JSON the record reader takes.
+        utf8("integer beyond 64 bits", R"({"x":18446744073709551616,"products":[]})", 0);
+        utf8("number beyond a double", R"({"x":1e400,"products":[]})", kRefused);
+        utf8("number below a double", R"({"x":1e-400,"products":[]})", 0);
+        utf8("nesting 3000 deep",
+             R"({"x":)" + QByteArray(3000, '[') + QByteArray(3000, ']') + R"(,"products":[]})", 0);
+        // The record reader takes a NUL byte for the end of the text.
+        utf8("text after a NUL", QByteArray("{\"products\":[]}\0{", 18), 0);
+
+        // The charset decoder drops the body's first byte-order mark; the record reader skips one
+        // more at the start of the text, and no other.
+        const QByteArray mark = "\xEF\xBB\xBF";
+        utf8("byte-order mark", mark + R"({"products":[]})", 0);
+        utf8("two byte-order marks", mark + mark + R"({"products":[]})", 0);
+        utf8("three byte-order marks", mark + mark + mark + R"({"products":[]})", kRefused);
+        utf8("byte-order mark after a space", " " + mark + R"({"products":[]})", kRefused);
+        utf8("byte-order mark inside", R"({"products":)" + mark + "[]}", kRefused);
+        QTest::newRow("byte-order mark without charset")
+            << QByteArray("application/json") << mark + R"({"products":[]})" << kRefused;
+        QTest::newRow("UTF-16 with its mark")
+            << QByteArray("application/json; charset=UTF-16")
+            << "\xFF\xFE" + utf16le(QStringLiteral(R"({"products":[{"product_name":"Piña ₡"}]})"))
+            << 1;
+        QTest::newRow("ISO-8859-1 without charset")
+            << QByteArray("application/json")
+            << QByteArray("{\"products\":[{\"product_name\":\"Pi\xF1"
+                          "a\"}]}")
+            << 1;
+    }
+
+    void productsReplyDecoding() {
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(int, products);
+
+        const QString text = ApiProvider::decodeBody(body, contentType);
+        const std::optional<ProductsResponse> records =
+            productsOutcome([&] { return readProductsWithRecords(text); });
+        QCOMPARE(productCount(records), products);
+        const std::optional<ProductsResponse> fast =
+            productsOutcome([&] { return ProductsReplyDecoder().decode(text); });
+        QCOMPARE(productCount(fast), products);
+        QVERIFY(sameOutcome(fast, records));
+    }
+
+    // One decoder reads reply after reply, whatever order their keys come in: what it learnt of
+    // the order of the replies before never moves a value into another field.
+    void productsDecoderAcrossReplies() {
+        ProductsReplyDecoder decoder;
+        const QString replies[] = {
+            QString::fromUtf8(kShopArticleReply), shuffledKeys(kShopArticleReply),
+            QString::fromUtf8(kStationFuelsReply), shuffledKeys(kStationFuelsReply),
+            QString::fromUtf8(kShopArticleReply)};
+        for (const QString& reply : replies) {
+            const std::optional<ProductsResponse> records =
+                productsOutcome([&] { return readProductsWithRecords(reply); });
+            QVERIFY(records && records->products && records->products->size() == 1);
+            QVERIFY(sameOutcome(productsOutcome([&] { return decoder.decode(reply); }), records));
+        }
+        // The reordered article is still the article.
+        const ProductsResponse turned = decoder.decode(shuffledKeys(kShopArticleReply));
+        QCOMPARE(turned.products->first().productName.value_or(QString()),
+                 QStringLiteral("Aceite Lubricante 20W-50 Motriz a granel"));
+        QCOMPARE(turned.products->first().unitCost.value_or(QString()), QStringLiteral("1807.30"));
     }
 
     void findCustomerReply_data() {

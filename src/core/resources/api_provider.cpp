@@ -4,6 +4,7 @@
 #include "resources/bounded_reply.h"
 #include "resources/json_io.h"
 #include "resources/preferences_manager.h"
+#include "resources/products_reply_decoder.h"
 #include "resources/upload_body.h"
 
 #include <QCoreApplication>
@@ -14,6 +15,7 @@
 #include <QUrl>
 #include <memory>
 #include <qcoro/qcoronetworkreply.h>
+#include <type_traits>
 
 namespace {
 
@@ -72,7 +74,8 @@ QString requirePumpNumber(const QString& pump) {
 
 } // namespace
 
-ApiProvider::ApiProvider(HttpClient client) : client_(std::move(client)) {}
+ApiProvider::ApiProvider(HttpClient client)
+    : client_(std::move(client)), productsDecoder_(std::make_shared<ProductsReplyDecoder>()) {}
 
 QCoro::Task<ApiProvider::Headers> ApiProvider::getCommonHeaders(QString apiKey, bool hasBody) {
     Headers headers;
@@ -135,6 +138,16 @@ QString ApiProvider::decodeBody(const QByteArray& body, const QByteArray& conten
 
 QCoro::Task<Json> ApiProvider::send(HttpClient client, QByteArray method, QString url,
                                     Headers headers, std::optional<QByteArray> body) {
+    const QString text = co_await sendForText(std::move(client), std::move(method), std::move(url),
+                                              std::move(headers), std::move(body));
+    Json json = JsonIo::parse(text);
+    if (!json.is_object())
+        throw JsonTypeError("the reply is not a JSON object");
+    co_return json;
+}
+
+QCoro::Task<QString> ApiProvider::sendForText(HttpClient client, QByteArray method, QString url,
+                                              Headers headers, std::optional<QByteArray> body) {
     const QUrl target(url, QUrl::StrictMode);
     const QString scheme = target.scheme().toLower();
     if (!target.isValid() || target.isRelative() || target.host().isEmpty() ||
@@ -169,15 +182,13 @@ QCoro::Task<Json> ApiProvider::send(HttpClient client, QByteArray method, QStrin
         throw *failure;
 
     const QString text = decodeBody(bytes, reply->rawHeader("Content-Type"));
-    Json json = JsonIo::parse(text);
-    if (!json.is_object())
-        throw JsonTypeError("the reply is not a JSON object");
-    co_return json;
+    co_return text;
 }
 
-template <class Reply>
+template <class Reply, class Decoder>
 QCoro::Task<Reply> ApiProvider::call(HttpClient client, QByteArray method, QString path,
-                                     std::optional<Json> body, Headers extra) {
+                                     std::optional<Json> body, Headers extra,
+                                     std::shared_ptr<Decoder> decoder) {
     const QString url = endpointUrl(path);
     Headers headers = co_await getCommonHeaders(client.apiKey(), body.has_value());
     for (const auto& [name, value] : extra)
@@ -185,8 +196,13 @@ QCoro::Task<Reply> ApiProvider::call(HttpClient client, QByteArray method, QStri
     std::optional<QByteArray> bytes;
     if (body)
         bytes = JsonIo::dump(*body).toUtf8();
-    const Json json = co_await send(client, method, url, std::move(headers), std::move(bytes));
-    co_return Reply::fromJson(json);
+    if constexpr (!std::is_void_v<Decoder>) {
+        co_return decoder->decode(
+            co_await sendForText(client, method, url, std::move(headers), std::move(bytes)));
+    } else {
+        const Json json = co_await send(client, method, url, std::move(headers), std::move(bytes));
+        co_return Reply::fromJson(json);
+    }
 }
 
 QCoro::Task<DocumentResponse> ApiProvider::doDocumentApiCall(DocumentRequest request) {
@@ -340,8 +356,9 @@ QCoro::Task<ProductsResponse> ApiProvider::doFindProductApiCall(FindProductReque
         group ? storedIdAsInteger(group->idBusinessGroup, "business group") : std::nullopt;
     request.idOperationCenter =
         station ? storedIdAsInteger(station->idOperationCenter, "station") : std::nullopt;
-    co_return co_await call<ProductsResponse>(
-        client, "POST", QStringLiteral("/public/product/find"), request.toJson());
+    co_return co_await call<ProductsResponse>(client, "POST",
+                                              QStringLiteral("/public/product/find"),
+                                              request.toJson(), {}, productsDecoder_);
 }
 
 QCoro::Task<TransactionsResponse> ApiProvider::doPumpTransactionsApiCall(QString fp) {
@@ -481,8 +498,9 @@ QCoro::Task<ProductsResponse> ApiProvider::doProductsApiCall(ProductsRequest req
         station ? storedIdAsInteger(station->idOperationCenter, "station") : std::nullopt;
     request.idBussinesGroup =
         group ? storedIdAsInteger(group->idBusinessGroup, "business group") : std::nullopt;
-    co_return co_await call<ProductsResponse>(
-        client, "POST", QStringLiteral("/public/pumps/products"), request.toJson());
+    co_return co_await call<ProductsResponse>(client, "POST",
+                                              QStringLiteral("/public/pumps/products"),
+                                              request.toJson(), {}, productsDecoder_);
 }
 
 QCoro::Task<BaseResponse> ApiProvider::doAuthorizePumpApiCall(AuthorizePumpRequest request) {

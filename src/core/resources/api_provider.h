@@ -34,9 +34,12 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <qcoro/qcorotask.h>
+
+class ProductsReplyDecoder;
 
 // The only class that knows the server's paths, headers and reply decoding. It reads the
 // stored values it needs at the start of each call, so a call always uses what is stored at
@@ -175,10 +178,15 @@ public:
 
 private:
     // One call without call-specific headers: base URL + path, common headers, optional JSON body,
-    // reply decoded into Reply. Static, so it never touches a provider dropped mid-call.
-    template <class Reply>
+    // reply decoded into Reply (read from its text by the decoder, when one is given). Static, so
+    // it never touches a provider dropped mid-call; a decoder given lives as long as the call.
+    template <class Reply, class Decoder = void>
     static QCoro::Task<Reply> call(HttpClient client, QByteArray method, QString path,
-                                   std::optional<nlohmann::ordered_json> body, Headers extra = {});
+                                   std::optional<nlohmann::ordered_json> body, Headers extra = {},
+                                   std::shared_ptr<Decoder> decoder = nullptr);
+    // send, with the reply left as the text decodeBody makes of it, for a reader of its own.
+    static QCoro::Task<QString> sendForText(HttpClient client, QByteArray method, QString url,
+                                            Headers headers, std::optional<QByteArray> body);
 
     static QCoro::Task<CreditLineResponse> findLines(HttpClient client, QString path,
                                                      QString plate);
@@ -186,4 +194,8 @@ private:
                                                     WorkingDayRequest request);
 
     HttpClient client_;
+    // The product replies' reader, kept from one reply to the next (and shared by the provider's
+    // copies) so that its parser's buffers are not made anew for every catalogue answer. Each
+    // reply is read at once when it arrives, so calls in flight never use it at the same time.
+    std::shared_ptr<ProductsReplyDecoder> productsDecoder_;
 };
