@@ -1330,6 +1330,14 @@ void SaleDocumentPagesTest::invoiceAmountOfItsLines_data() {
                                             << "0" << QStringLiteral("₡2,260.00");
     QTest::newRow("company manages taxes") << cart << "2"
                                            << "1" << QStringLiteral("₡2,000.00");
+    // Each line's value added as it is, rounded once where it is shown.
+    const QList<OrderItem> halves{pricedLine("1", "1.005", {}, {}),
+                                  pricedLine("1", "1.005", {}, {}),
+                                  pricedLine("1", "1.005", {}, {})};
+    QTest::newRow("half céntimos, two decimals") << halves << "2"
+                                                 << "1" << QStringLiteral("₡3.01");
+    QTest::newRow("half céntimos, three decimals") << halves << "3"
+                                                   << "1" << QStringLiteral("₡3.015");
     QTest::newRow("unreadable quantity")
         << QList<OrderItem>{pricedLine("dos", "1000", {}, {})} << "2"
         << "0" << QString();
