@@ -689,8 +689,9 @@ private slots:
         QCOMPARE(Utils::decimalText(Utils::roundAsShown(value, decimals)), rounded);
     }
 
-    // Each line as shown and the total as shown and charged: the lines add up to the total to
-    // the céntimo, and the invoice page charges exactly what the summary shows.
+    // Each line as shown and the total as shown and charged: the total charged is the lines'
+    // amounts added as they are, none rounded first, and each text rounds only its own amount
+    // to the company's decimals (so the shown lines may add up to a céntimo more or less).
     void linesAndTotalAgree_data() {
         QTest::addColumn<QList<OrderItem>>("lines");
         QTest::addColumn<QString>("taxManage");
@@ -713,21 +714,29 @@ private slots:
                                 pricedLine("6.8", "731.28", "", "5000")}
             << "0"
             << "2" << QStringList{"₡10,000.00", "₡5,000.00"} << "₡15,000.00" << 15000.0;
-        QTest::newRow("half céntimos round each line")
+        QTest::newRow("half céntimos are rounded only where shown")
             << QList<OrderItem>{pricedLine("1", "1.005", ""), pricedLine("1", "1.005", ""),
                                 pricedLine("1", "1.005", "")}
             << "0"
-            << "2" << QStringList{"₡1.01", "₡1.01", "₡1.01"} << "₡3.03" << 3.03;
-        QTest::newRow("tax fractions round each line")
+            << "2" << QStringList{"₡1.01", "₡1.01", "₡1.01"} << "₡3.01" << 3.015;
+        QTest::newRow("three decimals shown")
+            << QList<OrderItem>{pricedLine("1", "1.005", "")} << "0"
+            << "3" << QStringList{"₡1.005"} << "₡1.005" << 1.005;
+        QTest::newRow("tax fractions are added whole")
             << QList<OrderItem>{pricedLine("3", "0.35", "13"), pricedLine("3", "0.35", "13")} << "0"
-            << "2" << QStringList{"₡1.19", "₡1.19"} << "₡2.38" << 2.38;
+            << "2" << QStringList{"₡1.19", "₡1.19"} << "₡2.37" << 2.373;
+        QTest::newRow("line totals with half céntimos")
+            << QList<OrderItem>{pricedLine("1", "1", "", "0.125"),
+                                pricedLine("1", "1", "", "0.125")}
+            << "0"
+            << "2" << QStringList{"₡0.13", "₡0.13"} << "₡0.25" << 0.25;
         QTest::newRow("dispense, litres and units together")
             << QList<OrderItem>{pricedLine("20.512", "731.28", "", "15000.00"),
                                 pricedLine("2.01", "50.3", "13", "101.103"),
                                 pricedLine("3", "1250.50", "13"), pricedLine("0.75", "999.99", "")}
             << "0"
             << "2" << QStringList{"₡15,000.00", "₡101.10", "₡4,239.20", "₡749.99"} << "₡20,090.29"
-            << 20090.29;
+            << 20090.2905;
         QTest::newRow("a blank price is free") << QList<OrderItem>{pricedLine("2", "", "13")} << "0"
                                                << "2" << QStringList{"₡0.00"} << "₡0.00" << 0.0;
     }
@@ -740,30 +749,33 @@ private slots:
         QFETCH(double, charged);
         const Company company = companyWith(qPrintable(taxManage), qPrintable(digits));
         QStringList got;
-        qint64 sum = 0;
         for (const OrderItem& line : lines) {
             const std::optional<QString> shown = SummaryBloc::getAmount(line, company);
             QVERIFY(shown);
             got << *shown;
-            sum += centsOf(*shown);
         }
         QCOMPARE(got, shownLines);
 
         PreferencesManager::setCompany(company);
         InvoiceBloc invoice(offline());
         QCOMPARE(invoice.totalText(lines), std::optional<QString>(shownTotal));
-        if (digits == QLatin1String("2"))
-            QCOMPARE(sum, centsOf(shownTotal));
         const std::optional<DocumentRequest::Document> document =
             invoice.document(lines, PaymentMethod{});
         QVERIFY(document);
         QCOMPARE(document->payments.size(), 1);
         QCOMPARE(document->payments.first().paymentAmount, charged);
+        // The station's total: every line's value added as it is.
+        QCOMPARE(document->payments.first().paymentAmount,
+                 DocumentComposer::invoiceTotal(lines, company.idTaxManage).value());
+        // What is shown is what is charged, rounded to the company's decimals.
+        QCOMPARE(SaleAmounts::amountText(document->payments.first().paymentAmount,
+                                         SaleAmounts::digitsOf(company)),
+                 shownTotal);
         QCOMPARE(document->products, lines);
     }
 
-    // From the page's dispenses and cart to the invoice: the summary's lines add up to its
-    // total to the céntimo, and the invoice page charges exactly that total.
+    // From the page's dispenses and cart to the invoice: the summary's total is its lines added
+    // as they are, and the invoice page charges exactly that total.
     void summaryTotalIsWhatTheInvoiceCharges_data() {
         QTest::addColumn<QString>("taxManage");
         QTest::addColumn<QString>("digits");
@@ -806,9 +818,10 @@ private slots:
         SummaryBloc summary;
         QVERIFY(
             summary.addList({dispense(QStringLiteral("H-1")), second}, cart.products()).isEmpty());
-        qint64 lineCents = 0;
+        // The lines' amounts added as they are, none rounded first.
+        double lines = 0;
         for (const OrderItem& line : summary.currentItems())
-            lineCents += SaleAmounts::lineCents(line, company.idTaxManage).value();
+            lines += SaleAmounts::lineAmount(line, company.idTaxManage).value();
         QCOMPARE(summary.getTotalAmount(), std::optional<QString>(total));
         if (digits == QLatin1String("2")) {
             qint64 shownCents = 0;
@@ -820,7 +833,10 @@ private slots:
         QCOMPARE(invoice.totalText(summary.currentItems()), std::optional<QString>(total));
         const auto document = invoice.document(summary.currentItems(), PaymentMethod{});
         QVERIFY(document);
-        QCOMPARE(std::llround(document->payments.first().paymentAmount * 100), lineCents);
+        QCOMPARE(document->payments.first().paymentAmount, lines);
+        QCOMPARE(
+            document->payments.first().paymentAmount,
+            DocumentComposer::invoiceTotal(summary.currentItems(), company.idTaxManage).value());
     }
 
     // What cannot be priced is said, never charged.

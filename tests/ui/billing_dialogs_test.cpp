@@ -10,6 +10,7 @@
 #include "test_env.h"
 
 #include "await_task.h"
+#include "bloc/document_composer.h"
 #include "bloc/login_pump_bloc.h"
 #include "bloc/sale_amounts.h"
 #include "bloc/transaction_selection.h"
@@ -179,12 +180,6 @@ QStringList pathsAsked(const StationSimulator& sim, const QString& prefix) {
     return paths;
 }
 
-// The céntimos of an amount as shown ("₡16,236.25").
-qint64 centsOf(QString shown) {
-    shown.remove(QStringLiteral("₡")).remove(QLatin1Char(','));
-    return std::llround(Utils::parseDecimal(shown).value_or(-1e9) * 100);
-}
-
 OrderItem transactionLine(int number) {
     const Json json = transactionJson(number);
     OrderItem line;
@@ -232,8 +227,8 @@ private slots:
     void typedQuantitiesNeverReachALine();
     void linesGoOutDispensesFirstThenTheCart();
     void removingALine();
-    void totalsMatchTheLinesToTheCentimo_data();
-    void totalsMatchTheLinesToTheCentimo();
+    void totalsAreTheLinesAddedAsTheyAre_data();
+    void totalsAreTheLinesAddedAsTheyAre();
     void aLongAnswerAddsNoWidgetPerRow();
     void shopSaleInvoicesWhatTheSummaryLastBuilt();
 
@@ -981,19 +976,24 @@ void BillingDialogsTest::removingALine() {
     QCOMPARE(dialog->lines().size(), 2);
 }
 
-void BillingDialogsTest::totalsMatchTheLinesToTheCentimo_data() {
+void BillingDialogsTest::totalsAreTheLinesAddedAsTheyAre_data() {
     QTest::addColumn<QString>("digits");
     QTest::addColumn<QString>("taxManage");
     QTest::addColumn<Json>("products"); // each added once, then plus as often as its "plus"
+    QTest::addColumn<QStringList>("lines");
     QTest::addColumn<QString>("total");
 
     QTest::newRow("tax added, no decimals")
         << "0"
-        << "0" << Json::array({productJson(1, "A", {{"plus", 1}})}) << "₡2,260";
+        << "0" << Json::array({productJson(1, "A", {{"plus", 1}})}) << QStringList{"₡2,260"}
+        << "₡2,260";
     QTest::newRow("tax managed by the company")
         << "0"
-        << "1" << Json::array({productJson(1, "A", {{"plus", 1}})}) << "₡2,000";
-    QTest::newRow("halves that round up, line by line")
+        << "1" << Json::array({productJson(1, "A", {{"plus", 1}})}) << QStringList{"₡2,000"}
+        << "₡2,000";
+    // 0.125 + 0.125 + 1.07 × 33.335 × 1.13 = 40.5553485: each line is rounded where it is shown,
+    // the total only once.
+    QTest::newRow("halves are rounded only where shown")
         << "2"
         << "0"
         << Json::array({productJson(1, "A", {{"unit_price", "0.125"}, {"porcent_tax", "0"}}),
@@ -1003,19 +1003,20 @@ void BillingDialogsTest::totalsMatchTheLinesToTheCentimo_data() {
                                      {"porcent_tax", "13"},
                                      {"is_quantity_decimal", "1"},
                                      {"plus", 7}})})
-        << "₡40.57";
+        << QStringList{"₡0.13", "₡0.13", "₡40.31"} << "₡40.56";
     QTest::newRow("litres at a price with many decimals")
         << "2"
         << "0"
         << Json::array({productJson(
                1, "A", {{"unit_measurement_code", "L"}, {"unit_price", "745.333"}, {"plus", 2}})})
-        << "₡2,236.00";
+        << QStringList{"₡2,236.00"} << "₡2,236.00";
 }
 
-void BillingDialogsTest::totalsMatchTheLinesToTheCentimo() {
+void BillingDialogsTest::totalsAreTheLinesAddedAsTheyAre() {
     QFETCH(QString, digits);
     QFETCH(QString, taxManage);
     QFETCH(Json, products);
+    QFETCH(QStringList, lines);
     QFETCH(QString, total);
     storeCompany(digits.toLatin1().constData(), taxManage.toLatin1().constData());
     sim_->sim().scriptNextReply("POST", kProductsPath, productsReply(products));
@@ -1030,13 +1031,13 @@ void BillingDialogsTest::totalsMatchTheLinesToTheCentimo() {
     }
     SummaryTab* summary = awaitSummary(page);
     QVERIFY(summary);
+    QCOMPARE(summaryColumn(summary, SummaryTableModel::amount), lines);
     QCOMPARE(summary->totalText(), total);
-    qint64 sum = 0;
-    for (const QString& amount : summaryColumn(summary, SummaryTableModel::amount))
-        sum += centsOf(amount);
-    QCOMPARE(sum, centsOf(summary->totalText()));
-    // The invoice page charges the same.
-    QCOMPARE(SaleAmounts::totalCents(summary->lines(), taxManage), centsOf(total));
+    // The invoice page charges the lines added as they are, which the summary shows rounded.
+    const std::optional<double> charged = SaleAmounts::total(summary->lines(), taxManage);
+    QVERIFY(charged);
+    QCOMPARE(*charged, DocumentComposer::invoiceTotal(summary->lines(), taxManage).value());
+    QCOMPARE(SaleAmounts::amountText(*charged, digits.toInt()), total);
 }
 
 void BillingDialogsTest::aLongAnswerAddsNoWidgetPerRow() {

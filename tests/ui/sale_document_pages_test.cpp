@@ -21,6 +21,7 @@
 #include "resources/api_provider.h"
 #include "resources/debounced_button.h"
 #include "resources/dropdown_menu.h"
+#include "resources/field_frame.h"
 #include "resources/first_page_error_indicator.h"
 #include "resources/icon_text.h"
 #include "resources/icon_text_field.h"
@@ -137,6 +138,8 @@ private slots:
     void noPaymentMethodSendsNothing();
     void withoutDocumentTypes();
     void invoiceFormKeepsTheActivity();
+    void theActivityFieldAsksToBeSearched_data();
+    void theActivityFieldAsksToBeSearched();
     void removingTheSecondEmailRow();
     void oneDocumentPerConfirmation_data();
     void oneDocumentPerConfirmation();
@@ -1018,6 +1021,38 @@ void SaleDocumentPagesTest::withoutDocumentTypes() {
     QVERIFY(!documentBodies().first().contains("Customer"));
 }
 
+void SaleDocumentPagesTest::theActivityFieldAsksToBeSearched_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("finish page") << QStringLiteral("finish");
+    QTest::newRow("invoice page") << QStringLiteral("invoice");
+}
+
+void SaleDocumentPagesTest::theActivityFieldAsksToBeSearched() {
+    QFETCH(QString, kind);
+    QVERIFY(openKind(kind));
+    TextField* activity = form()->activityField();
+    auto* frame = activity->findChild<FieldFrame*>(QStringLiteral("fieldFrame"));
+    QVERIFY(frame);
+    // Empty, it reads "Buscar..." beside its magnifier, with no caption over it; a screen
+    // reader still hears what the field is.
+    QCOMPARE(activity->text(), QString());
+    QCOMPARE(activity->lineEdit()->placeholderText(), QStringLiteral("Buscar..."));
+    QVERIFY(!frame->isLabelFloating());
+    QCOMPARE(activity->editor()->accessibleName(), QStringLiteral("Act. Económica"));
+    auto* magnifier = form()->findChild<QToolButton*>(QStringLiteral("activitySearchButton"));
+    QVERIFY(magnifier && magnifier->isVisible());
+    QVERIFY(activity->isAncestorOf(magnifier));
+    // Chosen, it shows the activity alone.
+    activity->setText(QStringLiteral("Transporte de carga por carretera"));
+    QVERIFY(!frame->isLabelFloating());
+    // Its message still names it.
+    typeNumber(QStringLiteral("109990999"));
+    QVERIFY(lookupsDone());
+    tapFinish();
+    QVERIFY(messages().contains(
+        QStringLiteral("Act. Económica: Por favor ingrese una actividad económica")));
+}
+
 void SaleDocumentPagesTest::invoiceFormKeepsTheActivity() {
     QVERIFY(open(QStringLiteral("2")));
     // The invoice page's form: a new name keeps the economic activity.
@@ -1306,6 +1341,14 @@ void SaleDocumentPagesTest::invoiceAmountOfItsLines_data() {
                                             << "0" << QStringLiteral("₡2,260.00");
     QTest::newRow("company manages taxes") << cart << "2"
                                            << "1" << QStringLiteral("₡2,000.00");
+    // Each line's value added as it is, rounded once where it is shown.
+    const QList<OrderItem> halves{pricedLine("1", "1.005", {}, {}),
+                                  pricedLine("1", "1.005", {}, {}),
+                                  pricedLine("1", "1.005", {}, {})};
+    QTest::newRow("half céntimos, two decimals") << halves << "2"
+                                                 << "1" << QStringLiteral("₡3.01");
+    QTest::newRow("half céntimos, three decimals") << halves << "3"
+                                                   << "1" << QStringLiteral("₡3.015");
     QTest::newRow("unreadable quantity")
         << QList<OrderItem>{pricedLine("dos", "1000", {}, {})} << "2"
         << "0" << QString();

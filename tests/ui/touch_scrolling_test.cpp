@@ -96,6 +96,9 @@ private:
 void TouchScrollingTest::init() {
     list_ = std::make_unique<ButtonList>();
     QVERIFY(QTest::qWaitForWindowExposed(&list_->window));
+    // The focus a tap gives shows only in the active window.
+    list_->window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&list_->window));
     QCOMPARE(list_->bar()->value(), 0);
     QVERIFY(list_->bar()->maximum() > 0);
 }

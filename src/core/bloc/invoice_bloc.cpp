@@ -74,11 +74,11 @@ std::optional<double> InvoiceBloc::total(const QList<OrderItem>& lines) const {
 
 std::optional<QString> InvoiceBloc::totalText(const QList<OrderItem>& lines) const {
     const std::optional<Company> company = getCompany();
-    const std::optional<qint64> cents =
-        SaleAmounts::totalCents(lines, SaleAmounts::taxManageOf(company));
-    if (!cents)
+    const std::optional<double> total =
+        SaleAmounts::total(lines, SaleAmounts::taxManageOf(company));
+    if (!total)
         return std::nullopt;
-    return SaleAmounts::amountText(*cents, SaleAmounts::digitsOf(company));
+    return SaleAmounts::amountText(*total, SaleAmounts::digitsOf(company));
 }
 
 std::optional<DocumentRequest::Document> InvoiceBloc::document(const QList<OrderItem>& lines,

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int kCentDigits = 2;
 constexpr int kDefaultDigits = 2;
 
 } // namespace
@@ -25,53 +24,44 @@ std::optional<QString> SaleAmounts::taxManageOf(const std::optional<Company>& co
     return company ? company->idTaxManage : std::nullopt;
 }
 
-std::optional<qint64> SaleAmounts::lineCents(const OrderItem& line,
-                                             const std::optional<QString>& idTaxManage) {
+std::optional<double> SaleAmounts::lineAmount(const OrderItem& line,
+                                              const std::optional<QString>& idTaxManage) {
     const std::optional<double> amount = DocumentComposer::invoiceTotal({line}, idTaxManage);
     if (!amount || !std::isfinite(*amount) || std::fabs(*amount) > kMaxLineAmount)
         return std::nullopt;
-    return std::llround(Utils::roundAsShown(*amount, kCentDigits) * 100);
-}
-
-std::optional<qint64> SaleAmounts::totalCents(const QList<OrderItem>& lines,
-                                              const std::optional<QString>& idTaxManage) {
-    qint64 cents = 0;
-    for (const OrderItem& line : lines) {
-        const std::optional<qint64> amount = lineCents(line, idTaxManage);
-        if (!amount)
-            return std::nullopt;
-        cents += *amount;
-    }
-    return cents;
+    return amount;
 }
 
 std::optional<double> SaleAmounts::total(const QList<OrderItem>& lines,
                                          const std::optional<QString>& idTaxManage) {
-    const std::optional<qint64> cents = totalCents(lines, idTaxManage);
-    if (!cents)
-        return std::nullopt;
-    return double(*cents) / 100;
+    double sum = 0.0;
+    for (const OrderItem& line : lines) {
+        const std::optional<double> amount = lineAmount(line, idTaxManage);
+        if (!amount)
+            return std::nullopt;
+        sum += *amount;
+    }
+    return sum;
 }
 
-QString SaleAmounts::amountText(qint64 cents, int digits) {
-    // A céntimo count divided by 100 is the double nearest its decimal text, so the format reads
-    // back exactly the céntimos.
-    return Utils::getAmount(Utils::decimalText(double(cents) / 100), digits).value_or(QString());
+QString SaleAmounts::amountText(double amount, int digits) {
+    // The shortest text that reads back as the amount, rounded half up to the digits shown.
+    return Utils::getAmount(Utils::decimalText(amount), digits).value_or(QString());
 }
 
 std::optional<QString> SaleAmounts::lineAmountText(const OrderItem& line, const Company& company) {
-    const std::optional<qint64> cents = lineCents(line, company.idTaxManage);
-    if (!cents)
+    const std::optional<double> amount = lineAmount(line, company.idTaxManage);
+    if (!amount)
         return std::nullopt;
-    return amountText(*cents, digitsOf(company));
+    return amountText(*amount, digitsOf(company));
 }
 
 std::optional<QString> SaleAmounts::totalText(const QList<OrderItem>& lines,
                                               const Company& company) {
-    const std::optional<qint64> cents = totalCents(lines, company.idTaxManage);
-    if (!cents)
+    const std::optional<double> sum = total(lines, company.idTaxManage);
+    if (!sum)
         return std::nullopt;
-    return amountText(*cents, digitsOf(company));
+    return amountText(*sum, digitsOf(company));
 }
 
 QString SaleAmounts::unpricedMessage() {

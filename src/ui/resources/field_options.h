@@ -46,6 +46,9 @@ struct TextFieldOptions {
     bool readOnly = false;
     Qt::Alignment alignment = Qt::AlignLeft;
     bool floatingLabel = true;
+    // Shown in the empty field in place of the caption, which then only names the field (for
+    // screen readers and its message) and is not drawn. Only without a floating label.
+    QString placeholder;
     std::function<void()> onTap; // a click on the text
     int lines = 1;               // multiline: the visible lines
     int minHeight = 0;           // minimum height of the box; 0: the standard height

@@ -37,6 +37,7 @@ QFont fieldFont(QFont font) {
 
 TextField::TextField(const TextFieldOptions& options, QWidget* parent)
     : QWidget(parent), frame_(new FieldFrame(this)), caption_(options.caption),
+      placeholder_(options.floatingLabel ? QString() : options.placeholder),
       message_(options.message), keyboard_(options.keyboard), floatingLabel_(options.floatingLabel),
       onChanged_(options.onChanged), onSubmitted_(options.onSubmitted),
       validator_(options.validator), onTap_(options.onTap) {
@@ -290,7 +291,8 @@ void TextField::refreshDecoration() {
     const bool floating = floatingLabel_ && !caption_.isEmpty() && (focused || !text().isEmpty());
     frame_->setFocused(focused);
     frame_->setLabelFloating(floating);
-    const QString placeholder = floating ? QString() : caption_;
+    const QString placeholder =
+        floating ? QString() : (placeholder_.isEmpty() ? caption_ : placeholder_);
     if (line_)
         line_->setPlaceholderText(placeholder);
     else

@@ -89,6 +89,7 @@ private:
     QPlainTextEdit* area_ = nullptr;
     QPointer<QWidget> next_;
     QString caption_;
+    QString placeholder_;
     QString leadingIcon_;
     QString message_;
     KeyboardKind keyboard_;

@@ -1,8 +1,8 @@
 #include "screens/main/billing_table_style.h"
 
 #include "resources/custom_widgets.h"
+#include "resources/list_table_style.h"
 #include "resources/theme.h"
-#include "resources/touch_scrolling.h"
 
 #include <QHeaderView>
 #include <QScrollBar>
@@ -51,36 +51,14 @@ void setUpScrollBar(QTableView* table) {
 } // namespace
 
 void apply(QTableView* table) {
-    table->setFrameShape(QFrame::NoFrame);
-    table->setShowGrid(false);
+    // The page lists' look, on one line per row, in a list that takes the height of its rows.
+    ListTableStyle::apply(table, kTextSize, kRowHeight);
     table->setWordWrap(false);
-    table->setTextElideMode(Qt::ElideRight);
-    table->setAlternatingRowColors(true);
-    table->setSelectionMode(QAbstractItemView::NoSelection);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    table->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     table->verticalScrollBar()->setSingleStep(kRowHeight / 2);
-    table->setFocusPolicy(Qt::StrongFocus);
-    table->setMouseTracking(true);
     table->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    QFont text = table->font();
-    text.setPixelSize(kTextSize);
-    table->setFont(text);
-    QPalette palette = table->palette();
-    palette.setColor(QPalette::Base, Theme::white);
-    palette.setColor(QPalette::AlternateBase, Theme::greyLight);
-    palette.setColor(QPalette::Text, Theme::text);
-    table->setPalette(palette);
-    QHeaderView* rows = table->verticalHeader();
-    rows->hide();
-    rows->setSectionResizeMode(QHeaderView::Fixed);
-    rows->setMinimumSectionSize(1);
-    rows->setDefaultSectionSize(kRowHeight);
+    table->verticalHeader()->setMinimumSectionSize(1);
     setUpHeader(table);
     setUpScrollBar(table);
-    TouchScrolling::enable(table);
 }
 
 QList<int> columnWidths(int width, const QList<Column>& columns) {

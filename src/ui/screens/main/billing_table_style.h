@@ -4,10 +4,11 @@
 
 class QTableView;
 
-// The one look of the billing lists (products, summary lines, pump transactions): no frame and
-// no grid, rows of one fixed height alternating white and light grey, the header row on the
-// accent colour with white captions, no selection highlight, per-pixel scrolling. Rows are
-// drawn by the view for the rows in sight only, so a long answer costs no more than a short one.
+// The one look of the billing lists (products, summary lines, pump transactions): the page
+// lists' look (ListTableStyle: no frame and no grid, rows of one fixed height alternating white
+// and light grey, no selection highlight, per-pixel and finger scrolling) on one line per row,
+// with the header row on the accent colour with white captions. Rows are drawn by the view for
+// the rows in sight only, so a long answer costs no more than a short one.
 namespace BillingTableStyle {
 
 inline constexpr int kRowHeight = 44;

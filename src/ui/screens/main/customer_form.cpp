@@ -8,6 +8,7 @@
 #include "resources/icon_text_field.h"
 #include "resources/id_text.h"
 #include "resources/repository.h"
+#include "resources/search_text_field.h"
 #include "resources/text_area.h"
 #include "resources/text_field.h"
 #include "resources/theme.h"
@@ -214,6 +215,9 @@ QWidget* CustomerForm::buildCustomerFields() {
     connect(activitySearch_, &QToolButton::clicked, this, [this] { searchActivity(); });
     TextFieldOptions activity;
     activity.caption = QStringLiteral("Act. Económica");
+    // The field asks to be searched: "Buscar..." and the magnifier, as the other searches.
+    activity.floatingLabel = false;
+    activity.placeholder = SearchTextField::kPlaceholder;
     activity.maxLength = kActivityMaxLength;
     activity.readOnly = true;
     activity.radius = Theme::iconFieldRadius;
