@@ -54,7 +54,7 @@ public:
         QStringLiteral("Sin conexión en vivo: los estados de las bombas pueden no estar "
                        "actualizados");
 
-    // feedOptions: the live feed's timings (the spec's 5-second reconnect and heart-beats by
+    // feedOptions: the live feed's timings (the 5-second reconnect and 5-second heart-beats by
     // default).
     PumpsPage(HttpClient client, QString socketUrl, Callbacks callbacks, QWidget* parent = nullptr,
               StompClient::Options feedOptions = {});
