@@ -20,14 +20,13 @@ bool isTransportFailure(QNetworkReply::NetworkError error) {
 }
 
 // Failures that happen before a connection to the station exists, or an answer that turned the
-// request away before it was read (a redirect the client refuses to follow).
+// request away before it was read (a redirect the client refuses to follow). A network that goes
+// away is not among them: it may go after the request went out, which the body's progress tells.
 bool isBeforeSending(QNetworkReply::NetworkError error) {
     switch (error) {
     case QNetworkReply::ConnectionRefusedError:
     case QNetworkReply::HostNotFoundError:
     case QNetworkReply::SslHandshakeFailedError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
     case QNetworkReply::BackgroundRequestNotAllowedError:
     case QNetworkReply::TooManyRedirectsError:
     case QNetworkReply::InsecureRedirectError:
