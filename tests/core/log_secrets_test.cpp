@@ -1,5 +1,5 @@
-// What a working day leaves in the log file: a sign-in, a tag login, a failed call and a feed
-// drop each leave their line, and no password, attendant token or API key ever reaches it.
+// What a working day leaves in the log file: a tag login, a failed call and a feed drop each
+// leave their line, and after a sign-in too no password, attendant token or API key is in it.
 
 #include "await_task.h"
 #include "sim_fixture.h"

@@ -692,13 +692,12 @@ QCoro::Task<void> CalculatorPage::authorize() {
     // Checked before anything is sent: one confirmation, one request.
     if (busy_ || leaving_ || choosingLine_ || bloc_->isAuthorizing())
         co_return;
+    pauseCountdown();
     if (bloc_->isCheckPending()) {
         // The last authorization may have been granted: nothing is sent before that is known.
-        pauseCountdown();
         co_await checkAuthorization();
         co_return;
     }
-    pauseCountdown();
     const AuthorizationDraft current = draft();
     if (const std::optional<QString> refusal = current.refusal()) {
         resumeCountdown();
